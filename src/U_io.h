@@ -1,0 +1,117 @@
+// The main window: the plain-text and coded-text panes, the menus, the file
+// commands and the cipher commands.
+#pragma once
+
+#include "Forms.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class TF_Vexaro;
+// The window's layout, described in U_io_Layout.cpp.
+const TFormLayout<TF_Vexaro>& F_Vexaro_Layout();
+
+class TF_Vexaro : public TForm {
+    Q_OBJECT
+public:
+    explicit TF_Vexaro(QWidget* parent = nullptr);
+
+    TMainMenu* Menu_Main = nullptr;
+    TMenuItem* MI_Datei = nullptr;
+    TMenuItem* MI_Klar_neu = nullptr;
+    TMenuItem* MI_Code_Neu = nullptr;
+    TMenuItem* MI_Strich1 = nullptr;
+    TMenuItem* MI_Klar_Oeffnen = nullptr;
+    TMenuItem* MI_Code_Oeffnen = nullptr;
+    TMenuItem* MI_Strich2 = nullptr;
+    TMenuItem* MI_Klar_Speichern = nullptr;
+    TMenuItem* MI_Code_Speichern = nullptr;
+    TMenuItem* MI_Strich3 = nullptr;
+    TMenuItem* MI_Beenden = nullptr;
+    TMenuItem* MI_Codieren = nullptr;
+    TMenuItem* MI_Codieren_Caesar = nullptr;
+    TMenuItem* MI_Codieren_Vigenere = nullptr;
+    TMenuItem* MI_Codieren_Schluessel = nullptr;
+    TMenuItem* MI_Codieren_Vertauschung = nullptr;
+    TMenuItem* MI_Codieren_OneTimePad = nullptr;
+    TMenuItem* MI_Decodieren = nullptr;
+    TMenuItem* MI_Decodieren_Caesar = nullptr;
+    TMenuItem* MI_Decodieren_Schluessel = nullptr;
+    TMenuItem* MI_Decodieren_Vertauschung = nullptr;
+    TMenuItem* MI_Decodieren_Vigenere = nullptr;
+    TMenuItem* MI_Decodieren_OneTimePad = nullptr;
+    TMenuItem* MI_Fragezeichen = nullptr;
+    TMenuItem* MI_About = nullptr;
+    TLabel* L_Klartext = nullptr;
+    TLabel* L_Codetext = nullptr;
+    TMemo* M_Klartext = nullptr;
+    TMemo* M_Codetext = nullptr;
+    TOpenDialog* OD_Klartext = nullptr;
+    TOpenDialog* OD_Codetext = nullptr;
+    TSaveDialog* SD_Klartext = nullptr;
+    TSaveDialog* SD_Codetext = nullptr;
+
+    bool IsKlarGeaendert() const { return Klar_geaendert; }
+    bool IsCodeGeaendert() const { return Code_geaendert; }
+
+    // The defaults that the prompts offer each time they open.
+    static constexpr int Standard_Verschiebung = 3;
+    static constexpr const char* Standard_Schluesselwort = "Geheimsprachen";
+
+private:
+    friend const TFormLayout<TF_Vexaro>& F_Vexaro_Layout();
+
+    // Event handlers, connected by the layout.
+    void FormCreate();
+    bool FormCloseQuery();
+    void M_KlartextChange();
+    void M_CodetextChange();
+    void MI_Klar_neuClick();
+    void MI_Code_NeuClick();
+    void MI_Klar_OeffnenClick();
+    void MI_Code_OeffnenClick();
+    void MI_Klar_SpeichernClick();
+    void MI_Code_SpeichernClick();
+    void MI_BeendenClick();
+    void MI_CodierenClick();
+    void MI_DecodierenClick();
+    void MI_Codieren_CaesarClick();
+    void MI_Decodieren_CaesarClick();
+    void MI_Codieren_SchluesselClick();
+    void MI_Decodieren_SchluesselClick();
+    void MI_AboutClick();
+
+    // The discard question, asked only when the pane has changed.
+    static bool Verwerfen_erlaubt(bool geaendert);
+
+    void Neu(TMemo* pane, bool& geaendert);
+    void Oeffnen(TMemo* pane, bool& geaendert, TOpenDialog* dialog);
+    void Speichern(TMemo* pane, bool& geaendert, TSaveDialog* dialog);
+
+    // One direction of the cipher commands: the source pane and its exchange
+    // file, the target pane, its flag and its exchange file.
+    struct TRichtung {
+        TMemo* Quelle;
+        const char* Quelldatei;
+        bool& Quelldatei_aktuell;  // the last writing of the source file succeeded
+        TMemo* Ziel;
+        bool& Ziel_geaendert;
+        const char* Zieldatei;
+    };
+    TRichtung Codierung();
+    TRichtung Decodierung();
+
+    static void Quelldatei_schreiben(const TRichtung& richtung);
+    // Asks the discard question and the prompt; false when the command ends there.
+    static bool Nachfragen(const TRichtung& richtung, const QString& titel, const QString& text, QString& antwort);
+    // Runs the routine on an up-to-date source file and loads the result.
+    static void Ausfuehren(const TRichtung& richtung, const std::function<void()>& routine);
+    void Caesar(const TRichtung& richtung, const QString& text, void (*routine)(std::int32_t));
+    void Schluessel(const TRichtung& richtung, const QString& text, void (*routine)(const std::string&));
+
+    bool Klar_geaendert = false;
+    bool Code_geaendert = false;
+    bool Klar_tmp_aktuell = false;
+    bool Code_tmp_aktuell = false;
+};

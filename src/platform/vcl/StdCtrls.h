@@ -1,0 +1,59 @@
+// Labels and multi-line text panes.
+#pragma once
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    TLabel(const QString& caption, QWidget* parent);
+};
+
+// A multi-line text pane. It wraps words at its right edge, has no scroll
+// bars, takes Return as a line break and passes Tab on to the next control.
+//
+// As far as anything outside sees, its text is Windows-1252 with CR LF line
+// breaks. A character that the code page cannot hold is replaced by "?" as it
+// enters the pane, so the pane always shows exactly what will be saved.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    // The largest text a pane takes from a file, in bytes with CR LF line
+    // breaks. Loading a larger one fails with EInvalidOperation.
+    static constexpr std::size_t Capacity = 16 * 1024 * 1024;
+
+    explicit TMemo(QWidget* parent);
+
+    // Raised by every edit of the user and by loading a different text; not by Clear.
+    std::function<void()> OnChange;
+
+    std::string Text() const;
+    void Clear();
+
+    // Loads the file whole: every CR LF, lone CR and lone LF becomes one
+    // CR LF, and a 0 byte ends the text. On any error the pane stays as it was.
+    void LoadFromFile(const QString& fileName);
+    // Takes a text in the file format, as LoadFromFile does.
+    void LoadFromBytes(std::string_view bytes);
+
+    // Saves the text byte for byte; the old file stays intact if saving fails.
+    void SaveToFile(const QString& fileName) const;
+
+    // Loading's line-break rule, applied to text that is cut at its first 0
+    // byte: returns the text with "\n" breaks and its length with CR LF breaks.
+    static std::string UniformLineBreaks(std::string_view bytes, std::size_t& lengthWithCrLf);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void RaiseChange();
+    bool loading_ = false;
+};
