@@ -38,7 +38,7 @@ std::string Encode(const QString& text)
 QString Sanitize(const QString& text)
 {
     QStringEncoder probe(CodecName);
-    (void)probe.encode(text);
+    const QByteArray encoded = probe.encode(text); // encode() is lazy: only the conversion runs it
     if (!probe.hasError())
         return text;
 

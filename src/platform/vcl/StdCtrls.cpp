@@ -5,12 +5,13 @@
 #include "Streams.h"
 #include "SysUtils.h"
 
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
 
@@ -40,9 +41,23 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    // Whatever way text enters (keys, input methods, paste, drop, undo), a
+    // character that Windows-1252 cannot hold is replaced by "?" at once.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (!loading_ && !replacing_ && added > 0) {
+            pendingPosition_ = position;
+            pendingLength_ = added;
+        }
+    });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!loading_)
-            RaiseChange();
+        if (replacing_ || loading_)
+            return;
+        if (pendingLength_ > 0) {
+            const int position = pendingPosition_, length = pendingLength_;
+            pendingLength_ = 0;
+            ReplaceUnencodable(position, length);
+        }
+        RaiseChange();
     });
 }
 
@@ -144,30 +159,39 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         event->setAccepted(plain.isAccepted());
         return;
     }
-    const QString text = event->text();
-    if (!text.isEmpty() && !isReturn) {
-        const QString safe = Cp1252::Sanitize(text);
-        if (safe != text) {
-            QKeyEvent replaced(event->type(), event->key(), event->modifiers(), safe, event->isAutoRepeat(),
-                               ushort(event->count()));
-            QPlainTextEdit::keyPressEvent(&replaced);
-            event->setAccepted(replaced.isAccepted());
-            return;
-        }
-    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void TMemo::inputMethodEvent(QInputMethodEvent* event)
+void TMemo::ReplaceUnencodable(int position, int length)
 {
-    const QString safe = Cp1252::Sanitize(event->commitString());
-    if (safe != event->commitString()) {
-        QInputMethodEvent replaced(event->preeditString(), event->attributes());
-        replaced.setCommitString(safe, event->replacementStart(), event->replacementLength());
-        QPlainTextEdit::inputMethodEvent(&replaced);
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(std::min(position + length, document()->characterCount() - 1), QTextCursor::KeepAnchor);
+    QString added = cursor.selectedText();
+    // Paragraph breaks show as U+2029 here; they are line breaks, not characters to replace.
+    added.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    added.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    const QString safe = Cp1252::Sanitize(added);
+    if (safe == added)
         return;
+
+    // Sanitize gives one "?" per code point: walk both texts from the end so
+    // that earlier positions stay valid while surrogate pairs shrink to one.
+    replacing_ = true;
+    qsizetype from = added.size();
+    qsizetype to = safe.size();
+    while (from > 0 && to > 0) {
+        const bool pair = from >= 2 && added[from - 1].isLowSurrogate() && added[from - 2].isHighSurrogate();
+        const qsizetype width = pair ? 2 : 1;
+        from -= width;
+        --to;
+        if (pair || added[from] != safe[to]) {
+            cursor.setPosition(position + int(from));
+            cursor.setPosition(position + int(from + width), QTextCursor::KeepAnchor);
+            cursor.insertText(QStringLiteral("?"));
+        }
     }
-    QPlainTextEdit::inputMethodEvent(event);
+    replacing_ = false;
 }
 
 void TMemo::insertFromMimeData(const QMimeData* source)

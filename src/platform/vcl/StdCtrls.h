@@ -50,10 +50,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void RaiseChange();
+    void ReplaceUnencodable(int position, int length);
     bool loading_ = false;
+    bool replacing_ = false;
+    int pendingPosition_ = 0;
+    int pendingLength_ = 0;
 };
