@@ -98,7 +98,8 @@ bool TForm::event(QEvent* event)
 
 void TForm::closeEvent(QCloseEvent* event)
 {
-    bool mayClose = true;
+    // A close question that fails keeps the window open: nothing is lost unasked.
+    bool mayClose = !OnCloseQuery;
     if (OnCloseQuery)
         TApplication::HandleEvent([&] { mayClose = OnCloseQuery(); });
     if (mayClose)

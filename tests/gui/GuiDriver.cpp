@@ -1,0 +1,233 @@
+#include "GuiDriver.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace GuiDriver {
+
+QStringList& Failures()
+{
+    static QStringList failures;
+    return failures;
+}
+
+void WhenModalWidget(std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> act, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible() && matches(modal)) {
+            timer->stop();
+            act(modal);
+            timer->deleteLater();
+            delete waited;
+            return;
+        }
+        *waited += 10;
+        if (*waited >= timeoutMs) {
+            timer->stop();
+            Failures() << QStringLiteral("expected dialog did not appear (active modal: %1)")
+                              .arg(modal ? QString::fromLatin1(modal->metaObject()->className()) : QStringLiteral("none"));
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            timer->deleteLater();
+            delete waited;
+        }
+    });
+    timer->start();
+}
+
+void AnswerBox(BoxSeen* seen, const QString& button, int key)
+{
+    WhenModal<QMessageBox>([=](QMessageBox* box) {
+        if (seen) {
+            seen->Shown = true;
+            seen->Title = box->windowTitle();
+            seen->Text = box->text();
+            seen->Icon = box->icon();
+            for (QAbstractButton* b : box->buttons())
+                seen->Buttons << b->text();
+            if (box->defaultButton())
+                seen->DefaultButton = box->defaultButton()->text();
+        }
+        if (button.isEmpty()) {
+            QTest::keyClick(box, Qt::Key(key));
+            return;
+        }
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == button) {
+                b->click();
+                return;
+            }
+        Failures() << QStringLiteral("message box has no button ") + button;
+        box->reject();
+    });
+}
+
+void AnswerPrompt(PromptSeen* seen, const QString& answer, bool cancel, bool keep)
+{
+    WhenModal<QInputDialog>([=](QInputDialog* dialog) {
+        QLineEdit* field = dialog->findChild<QLineEdit*>();
+        if (seen) {
+            seen->Shown = true;
+            seen->Title = dialog->windowTitle();
+            seen->Label = dialog->labelText();
+            seen->Default = dialog->textValue();
+            if (field) {
+                seen->DefaultSelected = field->selectedText() == field->text();
+                seen->MaxLength = field->maxLength();
+            }
+        }
+        if (cancel) {
+            QTest::keyClick(field ? static_cast<QWidget*>(field) : dialog, Qt::Key_Escape);
+            return;
+        }
+        if (!keep && field)
+            field->setText(answer);
+        QTest::keyClick(field ? static_cast<QWidget*>(field) : dialog, Qt::Key_Return);
+    });
+}
+
+void AnswerFileDialog(const QString& name, std::function<void(QDialog*)> onShown)
+{
+    WhenModal<QFileDialog>([=](QFileDialog* dialog) {
+        if (onShown)
+            onShown(dialog);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name.isEmpty() || !field) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        field->setText(name);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+}
+
+QMenu* OpenMenu(QMenuBar* bar, QMenu* menu)
+{
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+        Failures() << QStringLiteral("menu did not open: ") + menu->objectName();
+    return menu;
+}
+
+void ChooseByKey(QMenu* menu, char key)
+{
+    QTest::keyClick(menu, key);
+}
+
+void TypeText(QWidget* widget, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(widget, Qt::Key_Return);
+        else if (c.unicode() < 128)
+            QTest::keyClick(widget, c.toLatin1());
+        else {
+            // A character outside the BMP is one key with both halves of its surrogate pair.
+            const qsizetype width = (c.isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, width), Qt::NoModifier);
+            i += width - 1;
+        }
+    }
+}
+
+ScratchFolder::ScratchFolder() : previous_(QDir::currentPath())
+{
+    QDir::setCurrent(dir_.path());
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    QDir::setCurrent(previous_);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<cannot read>");
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+NoModalWatch::NoModalWatch()
+{
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        seen_ << QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(": ") + modal->windowTitle();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    timer_.start();
+}
+
+void AnswerBoxes(std::vector<BoxSeen>* seen, const QStringList& buttons)
+{
+    if (buttons.isEmpty())
+        return;
+    WhenModal<QMessageBox>([=](QMessageBox* box) {
+        BoxSeen shown;
+        shown.Shown = true;
+        shown.Title = box->windowTitle();
+        shown.Text = box->text();
+        shown.Icon = box->icon();
+        for (QAbstractButton* b : box->buttons())
+            shown.Buttons << b->text();
+        if (box->defaultButton())
+            shown.DefaultButton = box->defaultButton()->text();
+        seen->push_back(shown);
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == buttons.front())
+                chosen = b;
+        if (!chosen) {
+            Failures() << QStringLiteral("message box has no button ") + buttons.front();
+            box->reject();
+            return;
+        }
+        chosen->click();
+        AnswerBoxes(seen, buttons.mid(1));
+    });
+}
+
+ForbidModal::ForbidModal(std::function<bool(QWidget*)> matches, QString what)
+{
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [matches = std::move(matches), what = std::move(what)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !matches(modal))
+            return;
+        Failures() << QStringLiteral("unexpected %1 (%2)").arg(what, modal->windowTitle());
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    timer_.start();
+}
+
+ForbidModal::~ForbidModal() = default;
+
+} // namespace GuiDriver
