@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace GuiDriver {
@@ -18,9 +19,20 @@ QStringList& Failures()
     return failures;
 }
 
+namespace {
+// The answers armed and not yet used up, for CancelPendingAnswers().
+QList<QPointer<QTimer>>& PendingAnswers()
+{
+    static QList<QPointer<QTimer>> pending;
+    return pending;
+}
+} // namespace
+
 void WhenModalWidget(std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> act, int timeoutMs)
 {
     auto* timer = new QTimer;
+    PendingAnswers().removeAll(nullptr);
+    PendingAnswers() << timer;
     auto* waited = new int(0);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [=] {
@@ -229,5 +241,18 @@ ForbidModal::ForbidModal(std::function<bool(QWidget*)> matches, QString what)
 }
 
 ForbidModal::~ForbidModal() = default;
+
+int CancelPendingAnswers()
+{
+    int cancelled = 0;
+    for (const QPointer<QTimer>& timer : std::as_const(PendingAnswers()))
+        if (timer && timer->isActive()) {
+            timer->stop();
+            timer->deleteLater();
+            ++cancelled;
+        }
+    PendingAnswers().clear();
+    return cancelled;
+}
 
 } // namespace GuiDriver

@@ -134,4 +134,10 @@ private:
     QTimer timer_;
 };
 
+// Drops the answers armed with WhenModal (and the helpers built on it) that
+// no dialog has used yet, so that they cannot act in a later test; returns
+// how many there were. For a test's cleanup: an answer still armed when the
+// test ends means that a dialog it waited for did not come.
+int CancelPendingAnswers();
+
 } // namespace GuiDriver
