@@ -1,0 +1,89 @@
+#include "TextFile.h"
+
+void RaiseInOutError(int code)
+{
+    throw EInOutError(code, OsFile::ErrorMessage(code));
+}
+
+// ---- TextSource ----
+
+TextSource::~TextSource()
+{
+    if (open_)
+        OsFile::Close(handle_);
+}
+
+void TextSource::Open(const std::string& name)
+{
+    OsFile::Handle h;
+    if (int code = OsFile::OpenRead(name, h))
+        RaiseInOutError(code);
+    handle_ = h;
+    open_ = true;
+    physicalEnd_ = false;
+    pos_ = len_ = 0;
+}
+
+bool TextSource::Fill()
+{
+    if (!open_ || physicalEnd_)
+        return false;
+    std::size_t got = 0;
+    if (int code = OsFile::Read(handle_, buf_, BufferSize, got))
+        RaiseInOutError(code);
+    pos_ = 0;
+    len_ = got;
+    if (got == 0)
+        physicalEnd_ = true;
+    return got != 0;
+}
+
+void TextSource::Close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    pos_ = len_ = 0;
+    if (int code = OsFile::Close(handle_))
+        RaiseInOutError(code);
+}
+
+// ---- TextTarget ----
+
+TextTarget::~TextTarget()
+{
+    if (open_)
+        OsFile::Close(handle_);
+}
+
+void TextTarget::Create(const std::string& name)
+{
+    OsFile::Handle h;
+    if (int code = OsFile::CreateWrite(name, h))
+        RaiseInOutError(code);
+    handle_ = h;
+    open_ = true;
+    pos_ = 0;
+}
+
+void TextTarget::Flush()
+{
+    if (int code = OsFile::Write(handle_, buf_, pos_))
+        RaiseInOutError(code);
+    pos_ = 0;
+}
+
+void TextTarget::Close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    const std::size_t rest = pos_;
+    pos_ = 0;
+    const int writeCode = rest ? OsFile::Write(handle_, buf_, rest) : 0;
+    const int closeCode = OsFile::Close(handle_);
+    if (writeCode)
+        RaiseInOutError(writeCode);
+    if (closeCode)
+        RaiseInOutError(closeCode);
+}

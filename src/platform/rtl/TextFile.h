@@ -1,0 +1,99 @@
+// Sequential, buffered 8-bit text files, read or written one character at a time.
+//
+// Each file has a 128-byte buffer. A source is read in blocks of up to 128 bytes,
+// a new block only when the previous one is used up; a Ctrl-Z (26) or the physical
+// end ends it, every other byte (CR, LF and 0 included) is an ordinary character.
+// A target reaches the operating system only in whole 128-byte blocks, each written
+// when the next character arrives after a full buffer, and as the remaining 1 to 128
+// bytes at closing.
+//
+// Every operation is checked at once; the first failure throws EInOutError with
+// its code and message (see OsFile.h). A file that was not closed, for instance
+// because an exception left the routine, is released by the destructor, which
+// neither throws nor writes what is left in the buffer.
+#pragma once
+
+#include "OsFile.h"
+#include "SysUtils.h"
+
+#include <cstddef>
+#include <string>
+
+class TextSource {
+public:
+    static constexpr std::size_t BufferSize = 128;
+    static constexpr char CtrlZ = 26;
+
+    TextSource() = default;
+    TextSource(const TextSource&) = delete;
+    TextSource& operator=(const TextSource&) = delete;
+    ~TextSource();
+
+    // Opens an existing file for reading, at its start.
+    void Open(const std::string& name);
+
+    // True at the physical end or at a Ctrl-Z; may read the next block.
+    bool Eof()
+    {
+        if (pos_ == len_ && !Fill())
+            return true;
+        return buf_[pos_] == CtrlZ;
+    }
+
+    // The next character; at the end it stays there and gives Ctrl-Z.
+    char Read()
+    {
+        if (pos_ == len_ && !Fill())
+            return CtrlZ;
+        const char c = buf_[pos_];
+        if (c != CtrlZ)
+            ++pos_;
+        return c;
+    }
+
+    void Close();
+
+private:
+    bool Fill(); // reads the next block; false at the physical end
+
+    OsFile::Handle handle_ = -1;
+    bool open_ = false;
+    bool physicalEnd_ = false;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    char buf_[BufferSize];
+};
+
+class TextTarget {
+public:
+    static constexpr std::size_t BufferSize = 128;
+
+    TextTarget() = default;
+    TextTarget(const TextTarget&) = delete;
+    TextTarget& operator=(const TextTarget&) = delete;
+    ~TextTarget();
+
+    // Creates the file, or empties an existing one.
+    void Create(const std::string& name);
+
+    void Write(char c)
+    {
+        if (pos_ == BufferSize)
+            Flush();
+        buf_[pos_++] = c;
+    }
+
+    // Writes what is left in the buffer and releases the file.
+    void Close();
+
+private:
+    void Flush(); // writes the full buffer
+
+    OsFile::Handle handle_ = -1;
+    bool open_ = false;
+    std::size_t pos_ = 0;
+    char buf_[BufferSize];
+};
+
+// Throws the EInOutError of an I/O error code.
+[[noreturn]] void RaiseInOutError(int code);

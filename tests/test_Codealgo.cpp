@@ -1,0 +1,362 @@
+#include "Codealgo.h"
+#include "ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+using namespace Codealgo;
+using CodealgoTest = ScratchDir;
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return s;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return s;
+}
+
+std::string AllBytesButCtrlZ()
+{
+    std::string s;
+    for (int i = 0; i < 256; ++i)
+        if (i != 26)
+            s += static_cast<char>(i);
+    return s;
+}
+
+std::string Encode(const std::function<void()>& routine, const std::string& plain)
+{
+    ScratchDir::WriteFile("Klar.tmp", plain);
+    routine();
+    return ScratchDir::ReadFile("Code.tmp");
+}
+
+std::string Decode(const std::function<void()>& routine, const std::string& code)
+{
+    ScratchDir::WriteFile("Code.tmp", code);
+    routine();
+    return ScratchDir::ReadFile("Klar.tmp");
+}
+
+// The four routines; with shift 0 and the empty keyword each only upper-cases letters.
+struct Routine {
+    const char* name;
+    bool encodes;
+    std::function<void()> run;
+    const char* source() const { return encodes ? "Klar.tmp" : "Code.tmp"; }
+    const char* target() const { return encodes ? "Code.tmp" : "Klar.tmp"; }
+};
+const std::vector<Routine> identityRoutines = {
+    {"Codieren_Caesar", true, [] { Codieren_Caesar(0); }},
+    {"Decodieren_Caesar", false, [] { Decodieren_Caesar(0); }},
+    {"Codieren_Schluessel", true, [] { Codieren_Schluessel(""); }},
+    {"Decodieren_Schluessel", false, [] { Decodieren_Schluessel(""); }},
+};
+
+// ---- Caesar ----
+
+TEST_F(CodealgoTest, CaesarShiftsLettersOnly)
+{
+    const std::string plain = "Hallo, Welt! xyz\r\n\xE4\xDF" "0";
+    struct Case {
+        std::int32_t shift;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {0, "HALLO, WELT! XYZ\r\n\xE4\xDF" "0"},
+        {3, "KDOOR, ZHOW! ABC\r\n\xE4\xDF" "0"},
+        {-3, "EXIIL, TBIQ! UVW\r\n\xE4\xDF" "0"},
+        {26, "HALLO, WELT! XYZ\r\n\xE4\xDF" "0"},
+        {-27, "GZKKN, VDKS! WXY\r\n\xE4\xDF" "0"},
+        {INT32_MIN, "JCNNQ, YGNV! ZAB\r\n\xE4\xDF" "0"}, // = 2 modulo 26
+        {INT32_MAX, "EXIIL, TBIQ! UVW\r\n\xE4\xDF" "0"}, // = 23 modulo 26
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Encode([&] { Codieren_Caesar(c.shift); }, plain), c.code) << c.shift;
+        EXPECT_EQ(Decode([&] { Decodieren_Caesar(c.shift); }, c.code), Upper(plain)) << c.shift;
+        EXPECT_EQ(Decode([&] { Decodieren_Caesar(c.shift); }, Lower(c.code)), Upper(plain)) << c.shift;
+    }
+}
+
+// ---- Keyword alphabet ----
+
+TEST(Alphabet, IsBuiltFromTheKeywordThenTheRemainingLetters)
+{
+    struct Case {
+        std::string keyword;
+        std::string alphabet;
+    };
+    const std::vector<Case> cases = {
+        {"", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"    ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"HALLO", "HALOBCDEFGIJKMNPQRSTUVWXYZ"},
+        {"Vexaro", "VEXAROBCDFGHIJKLMNPQSTUWYZ"},
+        {"aAbB", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {" Ge heim ", "GEHIMABCDFJKLNOPQRSTUVWXYZ"},
+        {"the quick brown fox jumps over the lazy dog", "THEQUICKBROWNFXJMPSVLAZYDG"},
+        {"AB1", "AB1CDEFGHIJKLMNOPQRSTUVWXY"},   // Z has no entry
+        {"9X2", "9X2ABCDEFGHIJKLMNOPQRSTUVW"},   // Y and Z have none
+        {"\xFC" "b\xFC", "\xFC" "BACDEFGHIJKLMNOPQRSTUVWXY"},
+        {"0123456789!\"#$%&'()*+,-./:;<=>?", "0123456789!\"#$%&'()*+,-./:"},
+    };
+    for (const auto& c : cases) {
+        TAlphabet alphabet;
+        alphabet.fill('?');
+        Alphabet_Erzeugen(c.keyword, alphabet);
+        EXPECT_EQ(std::string(alphabet.begin(), alphabet.end()), c.alphabet) << "'" << c.keyword << "'";
+    }
+}
+
+// ---- Keyword substitution ----
+
+TEST_F(CodealgoTest, KeywordSubstitution)
+{
+    struct Case {
+        std::string keyword;
+        std::string plain;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {"", "Abc xyz 1\xE4", "ABC XYZ 1\xE4"},
+        {"   ", "Abc xyz", "ABC XYZ"},
+        {"HALLO", "Hallo Welt!", "EHJJN WBJT!"},
+        {"Vexaro", "Geheim\r\n", "BRCRDI\r\n"},
+        {"Ve xa ro", "geheim", "BRCRDI"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Encode([&] { Codieren_Schluessel(c.keyword); }, c.plain), c.code) << c.keyword;
+        EXPECT_EQ(Decode([&] { Decodieren_Schluessel(c.keyword); }, c.code), Upper(c.plain)) << c.keyword;
+        EXPECT_EQ(Decode([&] { Decodieren_Schluessel(c.keyword); }, Lower(c.code)), Upper(c.plain)) << c.keyword;
+    }
+}
+
+TEST_F(CodealgoTest, DecodingAcceptsAnyKeywordAndKeepsLettersWithoutEntry)
+{
+    struct Case {
+        std::string keyword;
+        std::string code;
+        std::string plain;
+    };
+    const std::vector<Case> cases = {
+        // Alphabet AB1CDEFGHIJKLMNOPQRSTUVWXY: "1" is no letter, Z is no entry.
+        {"AB1", "AB1CDz", "AB1DEZ"},
+        // Alphabet 9X2ABCDEFGHIJKLMNOPQRSTUVW: Y and Z are no entries.
+        {"9X2", "9X2AYz", "9B2DYZ"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decode([&] { Decodieren_Schluessel(c.keyword); }, c.code), c.plain) << c.keyword;
+}
+
+TEST_F(CodealgoTest, EncodingRefusesKeywordsWithOtherCharactersBeforeTouchingAFile)
+{
+    const std::vector<std::string> keywords = {
+        "AB1", "K\xC3\xA4se", "A-B", "\xDF", "Ge\theim", std::string("A\0B", 3), "0",
+    };
+    for (const auto& keyword : keywords) {
+        WriteFile("Klar.tmp", "Klartext");
+        std::filesystem::remove("Code.tmp");
+        try {
+            Codieren_Schluessel(keyword);
+            ADD_FAILURE() << "accepted '" << keyword << "'";
+        } catch (const EInOutError& e) {
+            ADD_FAILURE() << "file error " << e.ErrorCode;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, "Das Schlüsselwort darf nur Buchstaben von A bis Z und Leerzeichen enthalten");
+        }
+        EXPECT_FALSE(Exists("Code.tmp")) << keyword;
+        EXPECT_EQ(ReadFile("Klar.tmp"), "Klartext");
+    }
+}
+
+// ---- Round trips ----
+
+TEST_F(CodealgoTest, DecodingRestoresEncodedTextInUpperCase)
+{
+    const std::string text = AllBytesButCtrlZ() + "\r\nDer schnelle braune Fuchs\r\n" + AllBytesButCtrlZ();
+    struct Case {
+        std::string name;
+        std::function<void()> encode;
+        std::function<void()> back;
+        bool backEncodes; // the way back encodes again (with the negative shift)
+    };
+    const std::string fox = "the quick brown fox jumps over the lazy dog";
+    const std::vector<Case> cases = {
+        {"Caesar 1", [] { Codieren_Caesar(1); }, [] { Decodieren_Caesar(1); }, false},
+        {"Caesar 13", [] { Codieren_Caesar(13); }, [] { Decodieren_Caesar(13); }, false},
+        {"Caesar -5", [] { Codieren_Caesar(-5); }, [] { Decodieren_Caesar(-5); }, false},
+        {"Caesar min", [] { Codieren_Caesar(INT32_MIN); }, [] { Decodieren_Caesar(INT32_MIN); }, false},
+        {"Caesar 7, -7", [] { Codieren_Caesar(7); }, [] { Codieren_Caesar(-7); }, true},
+        {"Vexaro", [] { Codieren_Schluessel("Vexaro"); }, [] { Decodieren_Schluessel("Vexaro"); }, false},
+        {"fox", [&] { Codieren_Schluessel(fox); }, [&] { Decodieren_Schluessel(fox); }, false},
+    };
+    for (const auto& c : cases) {
+        const std::string code = Encode(c.encode, text);
+        EXPECT_NE(code, Upper(text)) << c.name;
+        EXPECT_EQ(c.backEncodes ? Encode(c.back, code) : Decode(c.back, code), Upper(text)) << c.name;
+    }
+}
+
+// ---- The frame ----
+
+TEST_F(CodealgoTest, FrameCopiesEveryByteUpToCtrlZ)
+{
+    const std::string bytes = AllBytesButCtrlZ();
+    struct Case {
+        std::string source;
+        std::string target;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"123 !?\r\n-+", "123 !?\r\n-+"},
+        {"ab\r\ncd\r\n\r\nef\n", "AB\r\nCD\r\n\r\nEF\n"},
+        {std::string("\0\x80\xC4\xE4\xFF" "a\0", 7), std::string("\0\x80\xC4\xE4\xFF" "A\0", 7)},
+        {bytes, Upper(bytes)},
+        {"ab\x1a" "cd\x1a", "AB"},
+        {"\x1a" "abc", ""},
+        {"letzte Zeile", "LETZTE ZEILE"},
+        {std::string(128, 'x') + "\x1a" "y", std::string(128, 'X')},
+        {std::string(1000, 'k') + "\r\n", std::string(1000, 'K') + "\r\n"},
+    };
+    for (const auto& r : identityRoutines)
+        for (const auto& c : cases) {
+            WriteFile(r.source(), c.source);
+            WriteFile(r.target(), std::string(2000, '#')); // emptied first
+            r.run();
+            EXPECT_EQ(ReadFile(r.target()), c.target) << r.name << ", " << c.source.size() << " bytes";
+            EXPECT_EQ(ReadFile(r.source()), c.source) << r.name;
+        }
+}
+
+TEST_F(CodealgoTest, CreatedTargetIsOwnerOnly)
+{
+    for (const auto& r : identityRoutines) {
+        WriteFile(r.source(), "abc");
+        std::filesystem::remove(r.target());
+        r.run();
+        EXPECT_EQ(Mode(r.target()), 0600u) << r.name;
+    }
+}
+
+// ---- Failures ----
+
+TEST_F(CodealgoTest, FileFailuresReleaseEveryFileAndLeaveTheTargetAsDescribed)
+{
+    enum class Obstacle { MissingSource, FolderSource, FolderTarget, LinkSource, LinkTarget };
+    struct Case {
+        const char* name;
+        Obstacle obstacle;
+    };
+    const std::vector<Case> cases = {
+        {"missing source", Obstacle::MissingSource},
+        {"folder at source", Obstacle::FolderSource},
+        {"folder at target", Obstacle::FolderTarget},
+        {"link at source", Obstacle::LinkSource},
+        {"link at target", Obstacle::LinkTarget},
+    };
+    for (const auto& r : identityRoutines)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(r.name) + ", " + c.name);
+            std::filesystem::remove_all(r.source());
+            std::filesystem::remove_all(r.target());
+            WriteFile("victim", "keep");
+            bool sourceFails = true;
+            switch (c.obstacle) {
+            case Obstacle::MissingSource:
+                break;
+            case Obstacle::FolderSource:
+                std::filesystem::create_directory(r.source());
+                break;
+            case Obstacle::LinkSource:
+                std::filesystem::create_symlink("victim", r.source());
+                break;
+            case Obstacle::FolderTarget:
+                sourceFails = false;
+                WriteFile(r.source(), "abc");
+                std::filesystem::create_directory(r.target());
+                break;
+            case Obstacle::LinkTarget:
+                sourceFails = false;
+                WriteFile(r.source(), "abc");
+                std::filesystem::create_symlink("victim", r.target());
+                break;
+            }
+            if (sourceFails)
+                WriteFile(r.target(), "old");
+
+            const int fdsBefore = OpenFdCount();
+            try {
+                r.run();
+                ADD_FAILURE() << "no error";
+            } catch (const EInOutError& e) {
+                const int expected = c.obstacle == Obstacle::MissingSource ? 2 : 5;
+                EXPECT_EQ(e.ErrorCode, expected);
+                EXPECT_EQ(e.Message, expected == 2 ? "File not found" : "File access denied");
+            }
+            EXPECT_EQ(OpenFdCount(), fdsBefore);
+            EXPECT_EQ(ReadFile("victim"), "keep");
+
+            // Encoding opens its source first and leaves the target alone;
+            // decoding has already emptied its target.
+            if (sourceFails) {
+                EXPECT_EQ(ReadFile(r.target()), r.encodes ? "old" : "");
+            }
+
+            // Nothing is held: the next call creates its target again.
+            std::filesystem::remove_all(r.source());
+            std::filesystem::remove_all(r.target());
+            WriteFile(r.source(), "abc");
+            r.run();
+            EXPECT_EQ(ReadFile(r.target()), "ABC");
+        }
+}
+
+TEST_F(CodealgoTest, AFailingWriteLeavesTheWholeBlocksWritten)
+{
+    // With a file-size limit of 256 bytes the third block cannot be written:
+    // at closing for 300 bytes, in the middle of the text for 500.
+    for (const auto& r : identityRoutines)
+        for (const std::size_t size : {std::size_t{300}, std::size_t{500}}) {
+            SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(size) + " bytes");
+            std::string source;
+            for (std::size_t i = 0; i < size; ++i)
+                source += static_cast<char>('a' + i % 26);
+            WriteFile(r.source(), source);
+            std::filesystem::remove(r.target());
+
+            const int code = InChild([&r] {
+                const rlimit limit{256, 256};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    return 200;
+                const int fdsBefore = OpenFdCount();
+                try {
+                    r.run();
+                    return 201;
+                } catch (const EInOutError& e) {
+                    if (OpenFdCount() != fdsBefore)
+                        return 202;
+                    return e.Message == "Disk full" ? e.ErrorCode : 203;
+                }
+            });
+            EXPECT_EQ(code, 101);
+            EXPECT_EQ(ReadFile(r.target()), Upper(source.substr(0, 256)));
+        }
+}
+
+} // namespace

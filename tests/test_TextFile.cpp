@@ -1,0 +1,220 @@
+#include "OsFile.h"
+#include "ScratchDir.h"
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+using TextFileTest = ScratchDir;
+
+// Every byte value but Ctrl-Z, in order.
+std::string AllBytesButCtrlZ()
+{
+    std::string s;
+    for (int i = 0; i < 256; ++i)
+        if (i != 26)
+            s += static_cast<char>(i);
+    return s;
+}
+
+// Stops at 64 KiB (far beyond any test file) if the end is never found.
+std::string ReadToEnd(TextSource& source)
+{
+    std::string s;
+    while (!source.Eof() && s.size() < 65536)
+        s += source.Read();
+    return s;
+}
+
+TEST_F(TextFileTest, TargetReachesTheFileOnlyInWholeBlocks)
+{
+    struct Case {
+        std::size_t written;
+        std::uintmax_t onDiskBeforeClose;
+    };
+    const std::vector<Case> cases = {{0, 0}, {1, 0}, {128, 0}, {129, 128}, {256, 128}, {257, 256}, {1000, 896}};
+    const std::string text = AllBytesButCtrlZ() + AllBytesButCtrlZ() + AllBytesButCtrlZ() + AllBytesButCtrlZ();
+    for (const auto& c : cases) {
+        TextTarget target;
+        target.Create("out");
+        for (std::size_t i = 0; i < c.written; ++i)
+            target.Write(text[i]);
+        EXPECT_EQ(std::filesystem::file_size("out"), c.onDiskBeforeClose) << c.written;
+        target.Close();
+        EXPECT_EQ(ReadFile("out"), text.substr(0, c.written)) << c.written;
+    }
+}
+
+TEST_F(TextFileTest, TargetEmptiesAnExistingFile)
+{
+    WriteFile("out", std::string(500, 'x'));
+    TextTarget target;
+    target.Create("out");
+    target.Write('a');
+    target.Close();
+    EXPECT_EQ(ReadFile("out"), "a");
+}
+
+TEST_F(TextFileTest, SourceReadsANewBlockOnlyWhenThePreviousIsUsedUp)
+{
+    WriteFile("in", std::string(300, 'a'));
+    TextSource source;
+    source.Open("in");
+    ASSERT_FALSE(source.Eof());
+    EXPECT_EQ(source.Read(), 'a');
+    // The first block is in the buffer now; later blocks come from the changed file.
+    WriteFile("in", std::string(300, 'b'));
+    EXPECT_EQ(ReadToEnd(source), std::string(127, 'a') + std::string(172, 'b'));
+    source.Close();
+}
+
+TEST_F(TextFileTest, SourceEndsAtCtrlZOrThePhysicalEnd)
+{
+    const std::string bytes = AllBytesButCtrlZ();
+    struct Case {
+        std::string content;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {bytes, bytes},
+        {std::string(1, '\0'), std::string(1, '\0')},
+        {"\x1a", ""},
+        {"ab\x1a" "cd\x1a" "e", "ab"},
+        {std::string(128, 'q') + "\x1a" "rest", std::string(128, 'q')},
+        {std::string(127, 'q') + "\x1a" "rest", std::string(127, 'q')},
+        {std::string(256, 'q'), std::string(256, 'q')},
+    };
+    for (const auto& c : cases) {
+        WriteFile("in", c.content);
+        TextSource source;
+        source.Open("in");
+        EXPECT_EQ(ReadToEnd(source), c.expected) << c.content.size();
+        // The end stays the end.
+        EXPECT_TRUE(source.Eof());
+        EXPECT_EQ(source.Read(), TextSource::CtrlZ);
+        EXPECT_TRUE(source.Eof());
+        source.Close();
+    }
+}
+
+TEST_F(TextFileTest, OpeningFailsWithTheCodeOfTheTable)
+{
+    std::filesystem::create_directory("folder");
+    WriteFile("plain", "x");
+    WriteFile("victim", "keep");
+    std::filesystem::create_symlink("victim", "link");
+    std::filesystem::create_symlink("nowhere", "dangling");
+    struct Case {
+        std::string name;
+        int openCode;
+        int createCode;
+    };
+    const std::vector<Case> cases = {
+        {"missing", 2, 0},
+        {"nofolder/x", 2, 2},
+        {"", 3, 3},
+        {"plain/x", 3, 3},
+        {std::string(300, 'n'), 3, 3},
+        {"folder", 5, 5},
+        {"link", 5, 5},
+        {"dangling", 5, 5},
+    };
+    for (const auto& c : cases) {
+        OsFile::Handle h = -1;
+        EXPECT_EQ(OsFile::OpenRead(c.name, h), c.openCode) << c.name;
+        EXPECT_EQ(OsFile::CreateWrite(c.name, h), c.createCode) << c.name;
+        if (c.createCode == 0) {
+            EXPECT_EQ(OsFile::Close(h), 0);
+        }
+    }
+    EXPECT_EQ(ReadFile("victim"), "keep");
+    EXPECT_FALSE(Exists("nowhere"));
+
+    // The layer above throws the same codes with their messages.
+    TextSource source;
+    try {
+        source.Open("folder");
+        ADD_FAILURE() << "opened a folder";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 5);
+        EXPECT_EQ(e.Message, "File access denied");
+    }
+}
+
+TEST_F(TextFileTest, CreatedFilesAreOwnerOnly)
+{
+    OsFile::Handle h = -1;
+    ASSERT_EQ(OsFile::CreateWrite("new", h), 0);
+    EXPECT_EQ(OsFile::Close(h), 0);
+    EXPECT_EQ(Mode("new"), 0600u);
+}
+
+TEST_F(TextFileTest, TooManyOpenFilesGivesCode4)
+{
+    WriteFile("in", "x");
+    const int code = InChild([] {
+        const rlimit few{32, 32};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+            return 200;
+        for (int i = 0; i < 64; ++i) {
+            OsFile::Handle h;
+            if (int code = OsFile::OpenRead("in", h))
+                return code;
+        }
+        return 201;
+    });
+    EXPECT_EQ(code, 4);
+}
+
+TEST_F(TextFileTest, AShortWriteIsDiskFull)
+{
+    // A file-size limit of 200 lets the second 128-byte write take only 72 bytes.
+    const int code = InChild([] {
+        const rlimit small{200, 200};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            return 200;
+        OsFile::Handle h;
+        if (OsFile::CreateWrite("out", h) != 0)
+            return 201;
+        const std::string block(128, 'w');
+        if (OsFile::Write(h, block.data(), block.size()) != 0)
+            return 202;
+        const int second = OsFile::Write(h, block.data(), block.size());
+        const int third = OsFile::Write(h, block.data(), block.size()); // EFBIG now
+        OsFile::Close(h);
+        return second == third ? second : 203;
+    });
+    EXPECT_EQ(code, 101);
+    EXPECT_EQ(std::filesystem::file_size("out"), 200u);
+}
+
+TEST(OsFileTest, OtherFailuresKeepTheSystemsNumber)
+{
+    char buf[4];
+    std::size_t got = 99;
+    EXPECT_EQ(OsFile::Read(-1, buf, sizeof buf, got), EBADF);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(OsFile::Write(-1, buf, sizeof buf), EBADF);
+}
+
+TEST(OsFileTest, ErrorMessages)
+{
+    const std::vector<std::pair<int, std::string>> cases = {
+        {2, "File not found"},   {3, "Invalid filename"},        {4, "Too many open files"},
+        {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
+        {106, "Invalid numeric input"}, {9, "I/O error 9"},        {32, "I/O error 32"},
+    };
+    for (const auto& [code, message] : cases)
+        EXPECT_EQ(OsFile::ErrorMessage(code), message) << code;
+}
+
+} // namespace
