@@ -141,7 +141,13 @@ bool TFileDialog::Execute()
         return false;
 
     FileName = dialog.selectedFiles().constFirst();
-    const qsizetype chosenFilter = filters.indexOf(dialog.selectedNameFilter());
+    const QString chosenType = dialog.selectedNameFilter();
+    qsizetype chosenFilter = filters.indexOf(chosenType);
+    // With the patterns hidden, Qt's own dialog names the chosen type by its
+    // description alone ("Klartext" for "Klartext (*.kla)").
+    for (qsizetype i = 0; chosenFilter < 0 && i < filters.size(); ++i)
+        if (filters[i].startsWith(chosenType + QStringLiteral(" (")))
+            chosenFilter = i;
     if (chosenFilter >= 0)
         FilterIndex = int(chosenFilter) + 1;
     // The dialog leaves the current directory in the chosen file's folder;

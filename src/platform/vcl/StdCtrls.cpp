@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <array>
 
 TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
 
@@ -30,6 +31,36 @@ QString ForPane(QString text)
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return Cp1252::Sanitize(text);
+}
+
+// Windows-1252 to UTF-16, one unit for each byte (the five bytes that the code
+// page leaves undefined decode to U+0081 ... U+009D, as the converter has them).
+const std::array<QChar, 256>& Cp1252Units()
+{
+    static const std::array<QChar, 256> units = [] {
+        std::string all(256, '\0');
+        for (std::size_t b = 0; b < all.size(); ++b)
+            all[b] = char(b);
+        const QString decoded = Cp1252::Decode(all);
+        std::array<QChar, 256> table{};
+        for (std::size_t b = 0; b < table.size(); ++b)
+            table[b] = decoded.size() == 256 ? decoded[qsizetype(b)] : QChar(u'?');
+        return table;
+    }();
+    return units;
+}
+
+// The Windows-1252 byte of a character, or -1 if the code page cannot hold it.
+int Cp1252Byte(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    const std::array<QChar, 256>& units = Cp1252Units();
+    for (int b = 0x80; b < 0xA0; ++b)
+        if (units[std::size_t(b)] == c)
+            return b;
+    return -1;
 }
 
 } // namespace
@@ -69,14 +100,37 @@ void TMemo::RaiseChange()
 
 std::string TMemo::Text() const
 {
-    // toRawText keeps no-break spaces, which toPlainText would turn into blanks.
-    QString text = document()->toRawText();
+    // Line by line into a result of the right size, so that saving a large
+    // text makes no copy of it on the way.
+    const QTextDocument* doc = document();
+    std::string result;
+    result.reserve(std::size_t(doc->characterCount() - 1 + doc->blockCount() - 1));
+    bool encodable = true;
+    for (QTextBlock block = doc->begin(); encodable && block.isValid(); block = block.next()) {
+        if (block != doc->begin())
+            result += "\r\n";
+        const QString line = block.text();  // keeps no-break spaces, unlike toPlainText
+        for (QChar c : line) {
+            const int byte = c == QChar::LineSeparator ? '\n' : Cp1252Byte(c);
+            if (byte < 0) {
+                encodable = false;
+                break;
+            }
+            if (byte == '\n')
+                result += '\r';
+            result += char(byte);
+        }
+    }
+    if (encodable)
+        return result;
+
+    // A character that the code page cannot hold (which the pane never lets in):
+    // the encoder replaces it.
+    QString text = doc->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     const std::string bytes = Cp1252::Encode(text);
-
-    std::string result;
-    result.reserve(bytes.size() + bytes.size() / 16);
+    result.clear();
     for (char c : bytes) {
         if (c == '\n')
             result += '\r';
@@ -92,55 +146,74 @@ void TMemo::Clear()
     loading_ = false;
 }
 
-std::string TMemo::UniformLineBreaks(std::string_view bytes, std::size_t& lengthWithCrLf)
-{
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t breaks = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            text += '\n';
-            ++breaks;
-        } else if (c == '\n') {
-            text += '\n';
-            ++breaks;
-        } else {
-            text += c;
-        }
-    }
-    lengthWithCrLf = text.size() + breaks;
-    return text;
-}
-
-void TMemo::LoadFromBytes(std::string_view bytes)
+// A large file is held as its bytes and this text only: no copies on the way.
+QString TMemo::PaneText(std::string_view bytes)
 {
     const std::size_t nul = bytes.find('\0');
     if (nul != std::string_view::npos)
         bytes = bytes.substr(0, nul);
 
-    std::size_t length = 0;
-    const std::string text = UniformLineBreaks(bytes, length);
-    if (length > Capacity)
+    // The length first, so that a text above capacity is refused before it is built.
+    std::size_t characters = 0, breaks = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            ++breaks;
+        } else {
+            ++characters;
+        }
+    }
+    if (characters + 2 * breaks > Capacity)
         throw EInvalidOperation("Text exceeds memo capacity");
 
-    const QString newText = Cp1252::Decode(text);
-    QString shown = document()->toRawText();
-    shown.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    const bool differs = newText != shown;
+    const std::array<QChar, 256>& units = Cp1252Units();
+    QString text(qsizetype(characters + breaks), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            *out++ = QLatin1Char('\n');
+        } else {
+            *out++ = units[static_cast<unsigned char>(c)];
+        }
+    }
+    return text;
+}
+
+void TMemo::ShowLoaded(const QString& text)
+{
+    // Compared line by line, so that a large pane is not copied whole for it;
+    // only a shown text of the same length can be equal.
+    bool differs = document()->characterCount() - 1 != text.size();
+    qsizetype at = 0;
+    for (QTextBlock block = document()->begin(); !differs && block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        differs = QStringView(text).mid(at, line.size()) != line ||
+            (at + line.size() < text.size() && text[at + line.size()] != QLatin1Char('\n'));
+        at += line.size() + 1;
+    }
 
     loading_ = true;
-    setPlainText(newText);
+    setPlainText(text);
     loading_ = false;
     if (differs)
         RaiseChange();
 }
 
+void TMemo::LoadFromBytes(std::string_view bytes)
+{
+    ShowLoaded(PaneText(bytes));
+}
+
 void TMemo::LoadFromFile(const QString& fileName)
 {
-    LoadFromBytes(ReadFileUpToNul(fileName, Capacity));
+    // The file's bytes go as soon as they are decoded, before the pane takes its copy.
+    const QString text = PaneText(ReadFileUpToNul(fileName, Capacity));
+    ShowLoaded(text);
 }
 
 void TMemo::SaveToFile(const QString& fileName) const

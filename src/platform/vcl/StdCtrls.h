@@ -44,15 +44,18 @@ public:
     // Saves the text byte for byte; the old file stays intact if saving fails.
     void SaveToFile(const QString& fileName) const;
 
-    // Loading's line-break rule, applied to text that is cut at its first 0
-    // byte: returns the text with "\n" breaks and its length with CR LF breaks.
-    static std::string UniformLineBreaks(std::string_view bytes, std::size_t& lengthWithCrLf);
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // The text that the pane shows for bytes in the file format, in one pass:
+    // cut at the first 0 byte, every CR LF, lone CR and lone LF one "\n"
+    // (so LF CR is two), decoded from Windows-1252. EInvalidOperation if its
+    // length with CR LF line breaks is above Capacity.
+    static QString PaneText(std::string_view bytes);
+    // Shows a text from PaneText; raises the change event if it differs from the shown one.
+    void ShowLoaded(const QString& text);
     void RaiseChange();
     void ReplaceUnencodable(int position, int length);
     bool loading_ = false;

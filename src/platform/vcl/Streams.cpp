@@ -55,7 +55,10 @@ void SaveFileReplacing(const QString& name, const std::string& bytes)
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         ThrowCreateError(name);
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+    // QSaveFile buffers what it is given; a write that then fails while the
+    // buffer is flushed by commit() goes unnoticed there, and the short file
+    // would replace the old one. Flush here, where a failure can still cancel.
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush()) {
         file.cancelWriting();
         ThrowWriteError();
     }

@@ -1,0 +1,235 @@
+// Opens a 10 MiB ".kla" file of German text (lines of 60 to 80 characters
+// with umlauts, CR LF) into a shown pane and saves it again, several times
+// each, in a temporary folder; prints the medians and the peak memory against
+// the file size. Then loads a text of exactly TMemo::Capacity bytes and times
+// jumping to its end and paging through it.
+//
+// Goals: opening (until the pane has been laid out and painted) and saving
+// each under 1 s median; peak memory under 10 times the file size.
+//
+//   build/bench/bench_pane          (runs offscreen unless QT_QPA_PLATFORM is set)
+#include "Forms.h"
+#include "StdCtrls.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype FileSize = 10 << 20;
+constexpr int Runs = 7;
+
+const char* const Words[] = {
+    "Grüße",  "aus",      "dem",      "schönen", "Städtchen", "über",    "Straßen", "Brücken",  "und",
+    "Plätze", "Mädchen",  "Jungen",   "öffnen",  "Türen",     "während", "Ärger",   "Übung",    "Öl",
+    "der",    "die",      "das",      "Schlüssel", "Buchstabe", "Geheimschrift", "verschlüsselt",
+    "Cäsar",  "schreibt", "einen",    "Brief",   "an",        "Kleopatra", "fünf",  "Äpfel",    "müssen",
+    "heute",  "noch",     "gekauft",  "werden,", "sagte",     "er.",     "Warum?",  "Weil",     "es",
+    "regnet!", "1234",    "Maß",      "Fuß",     "Größe",     "Höhe",    "Länge",   "Zürich",   "Köln",
+};
+
+// Writes realistic text of exactly size bytes in Windows-1252: lines of 60
+// to 80 characters, CR LF. Line by line, so that making the file leaves no
+// mark on the peak memory.
+bool WriteGermanText(const QString& name, qsizetype size)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QStringEncoder encoder("windows-1252");
+    quint32 x = 20240601;
+    auto next = [&x] { return (x = x * 1664525u + 1013904223u) >> 8; };
+    qsizetype written = 0;
+    while (written < size) {
+        const qsizetype width = 60 + qsizetype(next() % 21);
+        QString line;
+        while (true) {
+            const QString word = QString::fromUtf8(Words[next() % (sizeof Words / sizeof *Words)]);
+            if (line.size() + 1 + word.size() > width)
+                break;
+            if (!line.isEmpty())
+                line += QLatin1Char(' ');
+            line += word;
+        }
+        QByteArray bytes = encoder.encode(line + QStringLiteral("\r\n"));
+        if (written + bytes.size() > size) {
+            bytes.truncate(size - written);
+            if (bytes.endsWith('\r'))
+                bytes.back() = '.';
+        }
+        if (file.write(bytes) != bytes.size())
+            return false;
+        written += bytes.size();
+    }
+    return true;
+}
+
+// What the process holds now, in KiB.
+long ResidentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long PeakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Lets the pane lay out and paint what it shows.
+void Settle(TMemo* pane)
+{
+    QApplication::processEvents();
+    pane->repaint();
+    QApplication::processEvents();
+}
+
+double Seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("gross.kla"));
+    const QString target = dir.filePath(QStringLiteral("kopie.kla"));
+    if (!WriteGermanText(source, FileSize)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
+        return 1;
+    }
+
+    // A pane as the window has it: 321 x 313 pixels, "courier new" 13 pixels.
+    TForm form;
+    form.SetBounds(200, 99, 714, 408);
+    auto* pane = new TMemo(form.ClientArea());
+    pane->setGeometry(16, 40, 321, 313);
+    SetFont(pane, {"courier new", 13});
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fprintf(stderr, "window not exposed\n");
+        return 1;
+    }
+    Settle(pane);
+    const long baseKiB = PeakKiB();
+
+    std::vector<double> loads, reloads, saves;
+    long firstOpenKiB = 0, heldKiB = 0;
+    for (int run = 0; run < Runs; ++run) {
+        pane->Clear();
+        Settle(pane);
+        QElapsedTimer timer;
+        timer.start();
+        pane->LoadFromFile(source);
+        Settle(pane);
+        loads.push_back(Seconds(timer));
+        if (run == 0) {
+            firstOpenKiB = PeakKiB();
+            heldKiB = ResidentKiB();
+        }
+
+        // The same file again over the loaded text (the pane compares both).
+        timer.start();
+        pane->LoadFromFile(source);
+        Settle(pane);
+        reloads.push_back(Seconds(timer));
+    }
+    const long afterLoadKiB = PeakKiB();
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        pane->SaveToFile(target);
+        saves.push_back(Seconds(timer));
+    }
+    const long afterSaveKiB = PeakKiB();
+
+    QFile a(source), b(target);
+    const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+
+    const double mib = double(FileSize) / (1 << 20);
+    const double fileKiB = double(FileSize) / 1024;
+    std::printf("file: %.0f MiB, %lld lines, saved copy %s\n", mib, qlonglong(pane->blockCount()),
+                same ? "identical" : "DIFFERS");
+    std::printf("open into empty pane:  median %.3f s (min %.3f, max %.3f)\n", Median(loads),
+                *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()));
+    std::printf("open over same text:   median %.3f s\n", Median(reloads));
+    std::printf("save:                  median %.3f s (min %.3f, max %.3f)\n", Median(saves),
+                *std::min_element(saves.begin(), saves.end()), *std::max_element(saves.begin(), saves.end()));
+    std::printf("peak memory: %.1f MiB in all (%.1f x file), %.1f MiB before the first open;\n"
+                "  the first open (empty pane) raised it by %.1f MiB (%.1f x file), opening over the same\n"
+                "  text by %.1f MiB more, saving by %.1f MiB more; held after the first open: %.1f MiB\n",
+                afterSaveKiB / 1024.0, afterSaveKiB / fileKiB, baseKiB / 1024.0, (firstOpenKiB - baseKiB) / 1024.0,
+                (firstOpenKiB - baseKiB) / fileKiB, (afterLoadKiB - firstOpenKiB) / 1024.0,
+                (afterSaveKiB - afterLoadKiB) / 1024.0, heldKiB / 1024.0);
+
+    // A text of exactly the pane's capacity: open it, jump to its end, page back.
+    if (!WriteGermanText(source, qsizetype(TMemo::Capacity)))
+        return 1;
+    pane->Clear();
+    Settle(pane);
+    pane->setFocus();
+    QElapsedTimer timer;
+    timer.start();
+    pane->LoadFromFile(source);
+    Settle(pane);
+    const double capacityLoad = Seconds(timer);
+
+    timer.start();
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    Settle(pane);
+    const double toEnd = Seconds(timer);
+
+    constexpr int Pages = 50;
+    std::vector<double> pages;
+    for (int i = 0; i < Pages; ++i) {
+        timer.start();
+        QTest::keyClick(pane, Qt::Key_PageUp);
+        Settle(pane);
+        pages.push_back(Seconds(timer));
+    }
+    timer.start();
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    Settle(pane);
+    const double toStart = Seconds(timer);
+    std::printf("capacity text (%zu bytes, %lld lines): open %.3f s, Ctrl+End %.3f s, Page Up median %.4f s "
+                "(max %.4f), Ctrl+Home %.3f s; peak memory now %.1f MiB\n",
+                TMemo::Capacity, qlonglong(pane->blockCount()), capacityLoad, toEnd, Median(pages),
+                *std::max_element(pages.begin(), pages.end()), toStart, PeakKiB() / 1024.0);
+
+    const bool ok = Median(loads) < 1.0 && Median(saves) < 1.0 && afterSaveKiB < 10 * fileKiB;
+    std::printf("goals (open, save < 1 s; peak < 10 x file): %s\n", ok ? "met" : "MISSED");
+    return 0;
+}
