@@ -146,74 +146,166 @@ void TMemo::Clear()
     loading_ = false;
 }
 
-// A large file is held as its bytes and this text only: no copies on the way.
-QString TMemo::PaneText(std::string_view bytes)
-{
-    const std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
+namespace {
 
-    // The length first, so that a text above capacity is refused before it is built.
-    std::size_t characters = 0, breaks = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            ++breaks;
-        } else {
-            ++characters;
+// Turns a text in the file format, block by block, into pane text: every
+// CR LF, lone CR and lone LF one "\n" (so LF CR is two), bytes decoded from
+// Windows-1252, and the first 0 byte ends the text.
+class TPaneTextDecoder {
+public:
+    // Decodes one block into chunk; false once a 0 byte has ended the text.
+    bool Decode(std::string_view block, QString& chunk)
+    {
+        const std::array<QChar, 256>& units = Cp1252Units();
+        chunk.resize(qsizetype(block.size()));
+        QChar* out = chunk.data();
+        for (const char c : block) {
+            if (c == '\0') {
+                ended_ = true;
+                break;
+            }
+            const bool lfOfCrLf = c == '\n' && afterCr_;
+            afterCr_ = c == '\r';
+            if (lfOfCrLf)
+                continue;
+            if (c == '\r' || c == '\n') {
+                *out++ = QLatin1Char('\n');
+                ++breaks_;
+            } else {
+                *out++ = units[static_cast<unsigned char>(c)];
+                ++characters_;
+            }
+        }
+        chunk.truncate(out - chunk.data());
+        return !ended_;
+    }
+
+    qsizetype Length() const { return qsizetype(characters_ + breaks_); }
+    std::size_t LengthWithCrLf() const { return characters_ + 2 * breaks_; }
+
+private:
+    bool afterCr_ = false;
+    bool ended_ = false;
+    std::size_t characters_ = 0;
+    std::size_t breaks_ = 0;
+};
+
+// Compares pane text, fed chunk by chunk, with the text that a document shows,
+// so that a large pane is never copied whole for it.
+class TTextComparer {
+public:
+    explicit TTextComparer(const QTextDocument* document) : block_(document->begin()), line_(block_.text()) {}
+
+    void Feed(QStringView chunk)
+    {
+        for (qsizetype i = 0; equal_ && i < chunk.size(); ++i) {
+            const QChar c = chunk[i];
+            if (position_ < line_.size()) {
+                equal_ = line_[position_++] == c;
+            } else if (c == QLatin1Char('\n') && block_.next().isValid()) {
+                block_ = block_.next();
+                line_ = block_.text();
+                position_ = 0;
+            } else {
+                equal_ = false;
+            }
         }
     }
-    if (characters + 2 * breaks > Capacity)
-        throw EInvalidOperation("Text exceeds memo capacity");
 
-    const std::array<QChar, 256>& units = Cp1252Units();
-    QString text(qsizetype(characters + breaks), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            *out++ = QLatin1Char('\n');
-        } else {
-            *out++ = units[static_cast<unsigned char>(c)];
-        }
+    bool Equal() const { return equal_ && position_ == line_.size() && !block_.next().isValid(); }
+
+private:
+    QTextBlock block_;
+    QString line_;
+    qsizetype position_ = 0;
+    bool equal_ = true;
+};
+
+// A text in memory as a source of blocks.
+class TBytesSource {
+public:
+    explicit TBytesSource(std::string_view bytes) : bytes_(bytes) {}
+    bool Next(std::string_view& block)
+    {
+        if (done_)
+            return false;
+        block = bytes_;
+        done_ = true;
+        return true;
     }
-    return text;
-}
+    void Rewind() { done_ = false; }
 
-void TMemo::ShowLoaded(const QString& text)
+private:
+    std::string_view bytes_;
+    bool done_ = false;
+};
+
+} // namespace
+
+// Two passes over the source. The first measures the text, so that one above
+// capacity is refused before the pane changes, and compares it with the shown
+// one; the second hands it to the pane block by block. The pane never holds
+// the old and the new text at once, and the new one is never copied whole.
+template <class Source>
+void TMemo::Load(Source& source)
 {
-    // Compared line by line, so that a large pane is not copied whole for it;
-    // only a shown text of the same length can be equal.
-    bool differs = document()->characterCount() - 1 != text.size();
-    qsizetype at = 0;
-    for (QTextBlock block = document()->begin(); !differs && block.isValid(); block = block.next()) {
-        const QString line = block.text();
-        differs = QStringView(text).mid(at, line.size()) != line ||
-            (at + line.size() < text.size() && text[at + line.size()] != QLatin1Char('\n'));
-        at += line.size() + 1;
+    TPaneTextDecoder measure;
+    TTextComparer comparer(document());
+    QString chunk;
+    std::string_view block;
+    while (source.Next(block)) {
+        const bool more = measure.Decode(block, chunk);
+        if (measure.LengthWithCrLf() > Capacity)
+            throw EInvalidOperation("Text exceeds memo capacity");
+        comparer.Feed(chunk);
+        if (!more)
+            break;
     }
+    const bool differs = !comparer.Equal();
+    const qsizetype length = measure.Length();
 
-    loading_ = true;
-    setPlainText(text);
-    loading_ = false;
+    source.Rewind();
+    struct Loading {
+        TMemo& memo;
+        explicit Loading(TMemo& m) : memo(m) { memo.loading_ = true; }
+        ~Loading()
+        {
+            memo.document()->setUndoRedoEnabled(true);
+            memo.loading_ = false;
+        }
+    } loading(*this);
+    setPlainText(QString()); // caret, selection and undo history start afresh, as with any new text
+    document()->setUndoRedoEnabled(false);
+    {
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        TPaneTextDecoder decoder;
+        qsizetype inserted = 0;
+        while (inserted < length && source.Next(block)) {
+            const bool more = decoder.Decode(block, chunk);
+            chunk.truncate(length - inserted); // a file that grew meanwhile: only what was measured
+            cursor.insertText(chunk);
+            inserted += chunk.size();
+            if (!more)
+                break;
+        }
+        cursor.endEditBlock();
+    }
+    moveCursor(QTextCursor::Start);
     if (differs)
         RaiseChange();
 }
 
 void TMemo::LoadFromBytes(std::string_view bytes)
 {
-    ShowLoaded(PaneText(bytes));
+    TBytesSource source(bytes);
+    Load(source);
 }
 
 void TMemo::LoadFromFile(const QString& fileName)
 {
-    // The file's bytes go as soon as they are decoded, before the pane takes its copy.
-    const QString text = PaneText(ReadFileUpToNul(fileName, Capacity));
-    ShowLoaded(text);
+    TFileReader source(fileName);
+    Load(source);
 }
 
 void TMemo::SaveToFile(const QString& fileName) const

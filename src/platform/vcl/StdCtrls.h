@@ -49,13 +49,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    // The text that the pane shows for bytes in the file format, in one pass:
-    // cut at the first 0 byte, every CR LF, lone CR and lone LF one "\n"
-    // (so LF CR is two), decoded from Windows-1252. EInvalidOperation if its
-    // length with CR LF line breaks is above Capacity.
-    static QString PaneText(std::string_view bytes);
-    // Shows a text from PaneText; raises the change event if it differs from the shown one.
-    void ShowLoaded(const QString& text);
+    template <class Source>
+    void Load(Source& source);
     void RaiseChange();
     void ReplaceUnencodable(int position, int length);
     bool loading_ = false;

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <cstring>
 
 namespace {
 
@@ -24,30 +23,25 @@ namespace {
 
 } // namespace
 
-std::string ReadFileUpToNul(const QString& name, std::size_t maxBytes)
+TFileReader::TFileReader(const QString& name) : file_(name)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file_.open(QIODevice::ReadOnly))
         ThrowOpenError(name);
+}
 
-    std::string text;
-    char block[64 * 1024];
-    for (;;) {
-        const qint64 got = file.read(block, sizeof block);
-        if (got < 0)
-            throw EReadError("Stream read error");
-        if (got == 0)
-            return text;
-        const void* nul = std::memchr(block, 0, std::size_t(got));
-        const std::size_t useful = nul ? std::size_t(static_cast<const char*>(nul) - block) : std::size_t(got);
-        text.append(block, useful);
-        if (text.size() > maxBytes) {
-            text.resize(maxBytes + 1);
-            return text;
-        }
-        if (nul)
-            return text;
-    }
+bool TFileReader::Next(std::string_view& block)
+{
+    const qint64 got = file_.read(buffer_.data(), qint64(buffer_.size()));
+    if (got < 0)
+        throw EReadError("Stream read error");
+    block = std::string_view(buffer_.data(), std::size_t(got));
+    return got > 0;
+}
+
+void TFileReader::Rewind()
+{
+    if (!file_.seek(0))
+        throw EReadError("Stream read error");
 }
 
 void SaveFileReplacing(const QString& name, const std::string& bytes)

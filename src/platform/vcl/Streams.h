@@ -2,15 +2,26 @@
 // our run-time layer. Names are as the caller (a dialog) gave them.
 #pragma once
 
+#include <QFile>
 #include <QString>
-#include <cstddef>
+#include <array>
 #include <string>
+#include <string_view>
 
-// Reads the file from its start up to its first 0 byte or its end.
-// More than maxBytes bytes before the first 0 byte: stops and returns
-// maxBytes + 1 bytes, so that the caller can refuse the text.
-// EFOpenError "Cannot open file <name>", EReadError "Stream read error".
-std::string ReadFileUpToNul(const QString& name, std::size_t maxBytes);
+// Reads a file block by block, from its start. EFOpenError "Cannot open file
+// <name>" when it cannot be opened, EReadError "Stream read error" when a read fails.
+class TFileReader {
+public:
+    explicit TFileReader(const QString& name);
+    // The next block; false at the end of the file.
+    bool Next(std::string_view& block);
+    // Back to the start, for another pass.
+    void Rewind();
+
+private:
+    QFile file_;
+    std::array<char, 64 * 1024> buffer_;
+};
 
 // Saves through a temporary file in the same folder that replaces the old
 // file only when it is complete, so a failed save leaves the old file as it
