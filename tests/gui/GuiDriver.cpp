@@ -119,6 +119,11 @@ void AnswerFileDialog(const QString& name, std::function<void(QDialog*)> onShown
             QTest::keyClick(dialog, Qt::Key_Escape);
             return;
         }
+        // Only a focused name field makes the dialog prefer the typed name to
+        // a file selected in its list (the one it offered).
+        dialog->activateWindow();
+        field->setFocus();
+        QTest::qWaitFor([field] { return field->hasFocus(); }, 2000);
         field->setText(name);
         QTest::keyClick(field, Qt::Key_Return);
     });

@@ -273,6 +273,8 @@ private slots:
     void allFilesListsNamesWithoutDot();
     void folderTypedEntersIt_data();
     void folderTypedEntersIt();
+    void patternTypedListsMatches_data();
+    void patternTypedListsMatches();
     void errors_data();
     void errors();
     void capacity_data();
@@ -561,6 +563,56 @@ void FileCommandsTest::folderTypedEntersIt()
     QCOMPARE(folderShown, w.File(entered));
     QCOMPARE(w.Text(p), QByteArray("vorher"));
     QVERIFY(!w.Changed(p));
+    VERIFY_NO_DRIVER_FAILURES();
+}
+
+void FileCommandsTest::patternTypedListsMatches_data()
+{
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("open: the offered pattern") << 0 << int(Oeffnen) << "" << QStringList{"a.kla"};
+    QTest::newRow("open: another pattern") << 1 << int(Oeffnen) << "*.txt" << QStringList{"b.txt"};
+    QTest::newRow("save: the offered pattern") << 1 << int(Speichern) << "" << QStringList{"c.cod"};
+    QTest::newRow("save: two patterns") << 0 << int(Speichern) << "a.*;?.txt" << QStringList{"a.kla", "b.txt"};
+}
+
+// Return on a pattern in the name field (the offered "*.kla" included) lists
+// the matching files and names no file: nothing is read or written.
+void FileCommandsTest::patternTypedListsMatches()
+{
+    QFETCH(int, pane);
+    QFETCH(int, command);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    const PaneCommands& p = Panes[pane];
+    Window w;
+    for (const char* name : {"a.kla", "b.txt", "c.cod"})
+        WriteAll(w.File(QString::fromLatin1(name)), "x");
+    TypeText(w.Pane(p), QStringLiteral("Text"));
+
+    bool stayedOpen = false;
+    QStringList shown;
+    if (command == Oeffnen)
+        AnswerBox(nullptr, QStringLiteral("&Yes"));
+    OnFileDialog([&](QFileDialog* d) {
+        Enter(d, typed.isEmpty() ? NameField(d)->text() : typed);
+        stayedOpen = d->isVisible();
+        shown = Listed(d, [&](QStringList names) {
+            names.sort();
+            return names == listed;
+        });
+        Cancel(d);
+    });
+    w.Run(p, Command(command));
+
+    QVERIFY(stayedOpen);
+    shown.sort();
+    QCOMPARE(shown, listed);
+    QCOMPARE(Entries(w.Dir()), (QStringList{"a.kla", "b.txt", "c.cod"}));
+    QCOMPARE(w.Text(p), QByteArray("Text"));
+    QVERIFY(w.Changed(p));
     VERIFY_NO_DRIVER_FAILURES();
 }
 

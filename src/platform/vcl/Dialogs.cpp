@@ -4,12 +4,44 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
+
+// Qt's own file dialog would take a pattern such as the offered "*.kla" for
+// a file's name; like the platform's common dialog, it lists the files that
+// match it instead and stays open.
+class TPatternAwareFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void done(int result) override
+    {
+        if (result == QDialog::Accepted && ListsPattern())
+            return;
+        QFileDialog::done(result);
+    }
+
+private:
+    // A pattern typed as the name makes the list show the files that match it.
+    bool ListsPattern()
+    {
+        const QStringList chosen = selectedFiles();
+        const bool namesAFile = !chosen.isEmpty() && QFileInfo::exists(chosen.constFirst());
+        const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = field ? field->text().trimmed() : QString();
+        auto* model = findChild<QFileSystemModel*>();
+        if (!namesAFile && model && (typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?')))) {
+            model->setNameFilters(typed.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+            return true;
+        }
+        return false;
+    }
+};
 
 QWidget* DialogParent()
 {
@@ -119,7 +151,7 @@ QStringList TFileDialog::NameFilters(const QString& filter)
 
 bool TFileDialog::Execute()
 {
-    QFileDialog dialog(DialogParent());
+    TPatternAwareFileDialog dialog(DialogParent());
     dialog.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // An open dialog takes the name of a file that does not exist: the failure
     // comes when the file is read.
