@@ -123,7 +123,8 @@ void AnswerFileDialog(const QString& name, std::function<void(QDialog*)> onShown
         // a file selected in its list (the one it offered).
         dialog->activateWindow();
         field->setFocus();
-        QTest::qWaitFor([field] { return field->hasFocus(); }, 2000);
+        if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 2000))
+            Failures() << QStringLiteral("file name field got no focus");
         field->setText(name);
         QTest::keyClick(field, Qt::Key_Return);
     });
