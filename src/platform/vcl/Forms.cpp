@@ -117,7 +117,7 @@ void ApplyFormProperties(TForm& form, const char* name, int left, int top, int w
     form.SetBounds(left, top, width, height);
 }
 
-void PlaceControl(QWidget* control, TForm&, const char* name, int left, int top, int width, int height)
+void PlaceControl(QWidget* control, const char* name, int left, int top, int width, int height)
 {
     control->setObjectName(QString::fromUtf8(name));
     control->setGeometry(left, top, width, height);

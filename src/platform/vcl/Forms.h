@@ -133,7 +133,7 @@ struct TFormLayout {
 
 void ApplyFormProperties(TForm& form, const char* name, int left, int top, int width, int height, const char* caption,
                          const TFontDesc& font);
-void PlaceControl(QWidget* control, TForm& form, const char* name, int left, int top, int width, int height);
+void PlaceControl(QWidget* control, const char* name, int left, int top, int width, int height);
 void SetFont(QWidget* control, const TFontDesc& font);
 
 template <class F, class D>
@@ -167,13 +167,13 @@ void LoadLayout(F& form, const TFormLayout<F>& layout)
 
     for (const auto& d : layout.Labels) {
         TLabel* label = new TLabel(QString::fromUtf8(d.Caption), form.ClientArea());
-        PlaceControl(label, form, d.Name, d.Left, d.Top, d.Width, d.Height);
+        PlaceControl(label, d.Name, d.Left, d.Top, d.Width, d.Height);
         form.*d.Member = label;
     }
     QWidget* previous = nullptr;
     for (const auto& d : layout.Memos) {
         TMemo* memo = new TMemo(form.ClientArea());
-        PlaceControl(memo, form, d.Name, d.Left, d.Top, d.Width, d.Height);
+        PlaceControl(memo, d.Name, d.Left, d.Top, d.Width, d.Height);
         SetFont(memo, d.Font);
         if (d.OnChange)
             memo->OnChange = [&form, h = d.OnChange] { (form.*h)(); };

@@ -103,9 +103,8 @@ void TMainMenu::AttachTo(QMainWindow* window)
     }
 }
 
-void TMainMenu::Build(TMenuItem* menuItem, QWidget* container)
+void TMainMenu::Build(TMenuItem* menuItem, QMenu* menu)
 {
-    QMenu* menu = static_cast<QMenu*>(container);
     // Opening a drop-down menu is the menu's own click.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menuItem] {
         if (menuItem->OnClick)

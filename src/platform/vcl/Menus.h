@@ -58,7 +58,7 @@ public:
     QMenuBar* Bar() const { return bar_; }
 
 private:
-    void Build(TMenuItem* item, QWidget* container);
+    void Build(TMenuItem* item, QMenu* menu);
     std::vector<TMenuItem*> items_;
     QMenuBar* bar_ = nullptr;
 };
