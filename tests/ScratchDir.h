@@ -53,6 +53,16 @@ public:
         ASSERT_TRUE(f.good()) << name;
     }
 
+    // Every byte value but Ctrl-Z, in order.
+    static std::string AllBytesButCtrlZ()
+    {
+        std::string s;
+        for (int i = 0; i < 256; ++i)
+            if (i != 26)
+                s += static_cast<char>(i);
+        return s;
+    }
+
     static std::string ReadFile(const std::string& name)
     {
         std::ifstream f(name, std::ios::binary);

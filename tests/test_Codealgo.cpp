@@ -32,15 +32,6 @@ std::string Lower(std::string s)
     return s;
 }
 
-std::string AllBytesButCtrlZ()
-{
-    std::string s;
-    for (int i = 0; i < 256; ++i)
-        if (i != 26)
-            s += static_cast<char>(i);
-    return s;
-}
-
 std::string Encode(const std::function<void()>& routine, const std::string& plain)
 {
     ScratchDir::WriteFile("Klar.tmp", plain);
@@ -189,7 +180,7 @@ TEST_F(CodealgoTest, EncodingRefusesKeywordsWithOtherCharactersBeforeTouchingAFi
 
 TEST_F(CodealgoTest, DecodingRestoresEncodedTextInUpperCase)
 {
-    const std::string text = AllBytesButCtrlZ() + "\r\nDer schnelle braune Fuchs\r\n" + AllBytesButCtrlZ();
+    const std::string text = ScratchDir::AllBytesButCtrlZ() + "\r\nDer schnelle braune Fuchs\r\n" + ScratchDir::AllBytesButCtrlZ();
     struct Case {
         std::string name;
         std::function<void()> encode;
@@ -217,7 +208,7 @@ TEST_F(CodealgoTest, DecodingRestoresEncodedTextInUpperCase)
 
 TEST_F(CodealgoTest, FrameCopiesEveryByteUpToCtrlZ)
 {
-    const std::string bytes = AllBytesButCtrlZ();
+    const std::string bytes = ScratchDir::AllBytesButCtrlZ();
     struct Case {
         std::string source;
         std::string target;

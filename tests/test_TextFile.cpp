@@ -15,16 +15,6 @@ namespace {
 
 using TextFileTest = ScratchDir;
 
-// Every byte value but Ctrl-Z, in order.
-std::string AllBytesButCtrlZ()
-{
-    std::string s;
-    for (int i = 0; i < 256; ++i)
-        if (i != 26)
-            s += static_cast<char>(i);
-    return s;
-}
-
 // Stops at 64 KiB (far beyond any test file) if the end is never found.
 std::string ReadToEnd(TextSource& source)
 {
@@ -41,7 +31,7 @@ TEST_F(TextFileTest, TargetReachesTheFileOnlyInWholeBlocks)
         std::uintmax_t onDiskBeforeClose;
     };
     const std::vector<Case> cases = {{0, 0}, {1, 0}, {128, 0}, {129, 128}, {256, 128}, {257, 256}, {1000, 896}};
-    const std::string text = AllBytesButCtrlZ() + AllBytesButCtrlZ() + AllBytesButCtrlZ() + AllBytesButCtrlZ();
+    const std::string text = ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ();
     for (const auto& c : cases) {
         TextTarget target;
         target.Create("out");
@@ -78,7 +68,7 @@ TEST_F(TextFileTest, SourceReadsANewBlockOnlyWhenThePreviousIsUsedUp)
 
 TEST_F(TextFileTest, SourceEndsAtCtrlZOrThePhysicalEnd)
 {
-    const std::string bytes = AllBytesButCtrlZ();
+    const std::string bytes = ScratchDir::AllBytesButCtrlZ();
     struct Case {
         std::string content;
         std::string expected;
