@@ -2,19 +2,47 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <array>
 
 namespace Cp1252 {
 
 namespace {
 constexpr const char* CodecName = "windows-1252";
 
-bool Encodable(QStringView codePoint)
+// One character for each byte, as the converter decodes it; a table, so that
+// large texts go through without a converter call per character.
+const std::array<QChar, 256>& Characters()
 {
-    QStringEncoder encoder(CodecName);
-    QByteArray bytes = encoder.encode(codePoint);
-    return !encoder.hasError() && bytes.size() == 1;
+    static const std::array<QChar, 256> characters = [] {
+        std::string all(256, '\0');
+        for (std::size_t b = 0; b < all.size(); ++b)
+            all[b] = char(b);
+        const QString decoded = Decode(all);
+        std::array<QChar, 256> table{};
+        for (std::size_t b = 0; b < table.size(); ++b)
+            table[b] = decoded.size() == 256 ? decoded[qsizetype(b)] : QChar(u'?');
+        return table;
+    }();
+    return characters;
 }
 } // namespace
+
+QChar CharOf(unsigned char byte)
+{
+    return Characters()[byte];
+}
+
+int ByteOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    const std::array<QChar, 256>& characters = Characters();
+    for (int b = 0x80; b < 0xA0; ++b)
+        if (characters[std::size_t(b)] == c)
+            return b;
+    return -1;
+}
 
 QString Decode(std::string_view bytes)
 {
@@ -37,21 +65,17 @@ std::string Encode(const QString& text)
 
 QString Sanitize(const QString& text)
 {
-    QStringEncoder probe(CodecName);
-    const QByteArray encoded = probe.encode(text); // encode() is lazy: only the conversion runs it
-    if (!probe.hasError())
-        return text;
-
     QString result;
     result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        const QStringView codePoint = QStringView(text).mid(i, length);
-        if (length == 1 && Encodable(codePoint))
-            result += codePoint;
-        else
-            result += QLatin1Char('?');
-        i += length;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A surrogate pair is one character outside the code page: one "?".
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (ByteOf(text[i]) >= 0) {
+            result += text[i];
+            continue;
+        }
+        result += QLatin1Char('?');
     }
     return result;
 }

@@ -16,6 +16,12 @@ QString Decode(std::string_view bytes);
 // should one slip through, it becomes "?".
 std::string Encode(const QString& text);
 
+// The character of one byte, as Decode gives it.
+QChar CharOf(unsigned char byte);
+
+// The byte of a character, or -1 if the code page cannot hold it.
+int ByteOf(QChar c);
+
 // Replaces each character (code point) that Windows-1252 cannot hold by "?".
 QString Sanitize(const QString& text);
 

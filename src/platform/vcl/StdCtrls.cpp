@@ -12,7 +12,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <array>
 
 TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
 
@@ -31,36 +30,6 @@ QString ForPane(QString text)
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return Cp1252::Sanitize(text);
-}
-
-// Windows-1252 to UTF-16, one unit for each byte (the five bytes that the code
-// page leaves undefined decode to U+0081 ... U+009D, as the converter has them).
-const std::array<QChar, 256>& Cp1252Units()
-{
-    static const std::array<QChar, 256> units = [] {
-        std::string all(256, '\0');
-        for (std::size_t b = 0; b < all.size(); ++b)
-            all[b] = char(b);
-        const QString decoded = Cp1252::Decode(all);
-        std::array<QChar, 256> table{};
-        for (std::size_t b = 0; b < table.size(); ++b)
-            table[b] = decoded.size() == 256 ? decoded[qsizetype(b)] : QChar(u'?');
-        return table;
-    }();
-    return units;
-}
-
-// The Windows-1252 byte of a character, or -1 if the code page cannot hold it.
-int Cp1252Byte(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    const std::array<QChar, 256>& units = Cp1252Units();
-    for (int b = 0x80; b < 0xA0; ++b)
-        if (units[std::size_t(b)] == c)
-            return b;
-    return -1;
 }
 
 } // namespace
@@ -111,7 +80,7 @@ std::string TMemo::Text() const
             result += "\r\n";
         const QString line = block.text();  // keeps no-break spaces, unlike toPlainText
         for (QChar c : line) {
-            const int byte = c == QChar::LineSeparator ? '\n' : Cp1252Byte(c);
+            const int byte = c == QChar::LineSeparator ? '\n' : Cp1252::ByteOf(c);
             if (byte < 0) {
                 encodable = false;
                 break;
@@ -156,7 +125,6 @@ public:
     // Decodes one block into chunk; false once a 0 byte has ended the text.
     bool Decode(std::string_view block, QString& chunk)
     {
-        const std::array<QChar, 256>& units = Cp1252Units();
         chunk.resize(qsizetype(block.size()));
         QChar* out = chunk.data();
         for (const char c : block) {
@@ -172,7 +140,7 @@ public:
                 *out++ = QLatin1Char('\n');
                 ++breaks_;
             } else {
-                *out++ = units[static_cast<unsigned char>(c)];
+                *out++ = Cp1252::CharOf(static_cast<unsigned char>(c));
                 ++characters_;
             }
         }
