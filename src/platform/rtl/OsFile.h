@@ -42,4 +42,9 @@ int Close(Handle h);
 // The message of an error code.
 std::string ErrorMessage(int code);
 
+// A write beyond the process's file-size limit would end the process with
+// SIGXFSZ; once this has run, such a write fails with "Disk full" instead.
+// The program calls it at start-up; a handler someone else installed stays.
+void IgnoreFileSizeSignal();
+
 } // namespace OsFile

@@ -40,21 +40,6 @@ int FromErrno(int e)
     }
 }
 
-// A write beyond the process's file-size limit (RLIMIT_FSIZE) raises SIGXFSZ,
-// whose default action ends the process. Ignored, the write fails with EFBIG
-// instead, which we report as "Disk full" like any other full medium.
-// A handler that someone else installed is left alone.
-void IgnoreFileSizeSignal()
-{
-    struct sigaction current {};
-    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, nullptr);
-    }
-}
-
 int OpenName(const std::string& name, int flags, Handle& h)
 {
     if (name.empty())
@@ -70,6 +55,17 @@ int OpenName(const std::string& name, int flags, Handle& h)
 }
 
 } // namespace
+
+void IgnoreFileSizeSignal()
+{
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, nullptr);
+    }
+}
 
 int OpenRead(const std::string& name, Handle& h)
 {

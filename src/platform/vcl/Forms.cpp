@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "OsFile.h"
 #include "SysUtils.h"
 
 #include <QCloseEvent>
@@ -8,7 +9,15 @@
 #include <QMessageBox>
 #include <new>
 
-TApplication::TApplication(int& argc, char** argv) : app_(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : app_(argc, argv)
+{
+    PrepareProcess();
+}
+
+void TApplication::PrepareProcess()
+{
+    OsFile::IgnoreFileSizeSignal();
+}
 
 TApplication::~TApplication() = default;
 

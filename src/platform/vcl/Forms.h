@@ -21,6 +21,10 @@ public:
     // Runs the message loop until the main window closes; returns the exit code.
     int Run();
 
+    // Readies the process at start-up: a save beyond the file-size limit
+    // then fails with an error the user sees instead of ending the program.
+    static void PrepareProcess();
+
     // Every event handler runs through here: an exception that it throws ends
     // the handler and is shown by the default error display, and the program
     // goes on. No exception ever reaches Qt's event loop.

@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 [[noreturn]] void ThrowOpenError(const QString& name)
@@ -21,12 +27,47 @@ namespace {
     throw EWriteError("Stream write error");
 }
 
+// Opens a file for reading without ever waiting: a FIFO would block the
+// window until some writer came, and a device such as /dev/zero never ends.
+// Only a regular file (also behind a symbolic link) is taken; -1 otherwise.
+int OpenRegularFile(const QString& name)
+{
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Saving may replace a regular file or create a new one, nothing else: a
+// FIFO would block the window, and a device must never be written over.
+bool MayBeSavedTo(const QString& name)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(name).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 TFileReader::TFileReader(const QString& name) : file_(name)
 {
-    if (!file_.open(QIODevice::ReadOnly))
+    const int fd = OpenRegularFile(name);
+    if (fd < 0 || !file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         ThrowOpenError(name);
+    }
 }
 
 bool TFileReader::Next(std::string_view& block)
@@ -46,7 +87,12 @@ void TFileReader::Rewind()
 
 void SaveFileReplacing(const QString& name, const std::string& bytes)
 {
+    if (!MayBeSavedTo(name))
+        ThrowCreateError(name);
     QSaveFile file(name);
+    // Where the folder takes no new file but the file itself may be written,
+    // write it in place: then a failed save can leave it half written.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         ThrowCreateError(name);
     // QSaveFile buffers what it is given; a write that then fails while the

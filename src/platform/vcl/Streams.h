@@ -9,7 +9,8 @@
 #include <string_view>
 
 // Reads a file block by block, from its start. EFOpenError "Cannot open file
-// <name>" when it cannot be opened, EReadError "Stream read error" when a read fails.
+// <name>" when it cannot be opened or is no regular file (a FIFO, a device, a
+// folder), EReadError "Stream read error" when a read fails.
 class TFileReader {
 public:
     explicit TFileReader(const QString& name);
@@ -25,7 +26,10 @@ private:
 
 // Saves through a temporary file in the same folder that replaces the old
 // file only when it is complete, so a failed save leaves the old file as it
-// was. EFCreateError "Cannot create file <name>", EWriteError "Stream write error".
+// was. Only where the folder takes no new file but the file itself may be
+// written is the file written in place (then a failed save can leave it half
+// written). A name that holds anything but a regular file is refused.
+// EFCreateError "Cannot create file <name>", EWriteError "Stream write error".
 void SaveFileReplacing(const QString& name, const std::string& bytes);
 
 // Creates the file or empties it, then writes the bytes: for the exchange
