@@ -275,8 +275,8 @@ TEST(OsFileTest, ErrorNumbersMapOntoTheTableOrOutsideIt)
         {ENETUNREACH, 1101}, {EISCONN, 1106},
     };
     for (const auto& [e, code] : cases)
-        EXPECT_EQ(OsFile::CodeOfErrno(e), code) << e;
-    EXPECT_EQ(OsFile::ErrorMessage(OsFile::CodeOfErrno(EIO)), "I/O error 1005");
+        EXPECT_EQ(OsFile::FromErrno(e), code) << e;
+    EXPECT_EQ(OsFile::ErrorMessage(OsFile::FromErrno(EIO)), "I/O error 1005");
 }
 
 TEST(OsFileTest, ErrorMessages)

@@ -13,7 +13,7 @@
 // Any other failure returns the system's own error number ("I/O error <n>"), unless
 // that number is 0 or one of the codes above with a meaning of its own (on Linux EIO 5,
 // ENETDOWN 100, ENETUNREACH 101, ...): such a number is returned plus 1000, so that EIO
-// reads "I/O error 1005" and never "File access denied". CodeOfErrno has the rule.
+// reads "I/O error 1005" and never "File access denied". FromErrno has the rule.
 //
 // OsFile_posix.cpp implements this for POSIX; a Windows build replaces that file.
 // A file is opened without waiting (a FIFO without a writer never blocks) and is then
@@ -31,7 +31,7 @@ namespace OsFile {
 using Handle = int;
 
 // The code of the table above for an error number of the system.
-int CodeOfErrno(int e);
+int FromErrno(int e);
 
 // Opens an existing file for reading, at its start.
 int OpenRead(const std::string& name, Handle& h);

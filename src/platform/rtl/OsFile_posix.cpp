@@ -73,7 +73,7 @@ int MakeOwnerOnly(int fd, const struct stat& st)
     const int e = errno;
     if (st.st_uid == ::geteuid() && (e == EPERM || e == EOPNOTSUPP || e == ENOTSUP))
         return 0;
-    return CodeOfErrno(e);
+    return FromErrno(e);
 }
 
 // Opens without waiting (O_NONBLOCK: a FIFO does not wait for its other end),
@@ -88,11 +88,11 @@ int OpenChecked(const std::string& name, int flags, bool forWriting, Handle& h)
         fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, OwnerOnly);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return CodeOfErrno(errno);
+        return FromErrno(errno);
 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return CloseFailing(fd, CodeOfErrno(errno));
+        return CloseFailing(fd, FromErrno(errno));
     if (!IsPlainFileWithOneName(st))
         return CloseFailing(fd, 5);
     if (forWriting) {
@@ -101,14 +101,14 @@ int OpenChecked(const std::string& name, int flags, bool forWriting, Handle& h)
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0)
-        return CloseFailing(fd, CodeOfErrno(errno));
+        return CloseFailing(fd, FromErrno(errno));
     h = fd;
     return 0;
 }
 
 } // namespace
 
-int CodeOfErrno(int e)
+int FromErrno(int e)
 {
     switch (e) {
     case ENOENT:
@@ -158,7 +158,7 @@ int CreateWrite(const std::string& name, Handle& h)
         r = ::ftruncate(fd, 0);
     while (r != 0 && errno == EINTR);
     if (r != 0)
-        return CloseFailing(fd, CodeOfErrno(errno));
+        return CloseFailing(fd, FromErrno(errno));
     h = fd;
     return 0;
 }
@@ -171,7 +171,7 @@ int Read(Handle h, void* buf, std::size_t size, std::size_t& got)
     while (n < 0 && errno == EINTR);
     if (n < 0) {
         got = 0;
-        return CodeOfErrno(errno);
+        return FromErrno(errno);
     }
     got = static_cast<std::size_t>(n);
     return 0;
@@ -187,7 +187,7 @@ int Write(Handle h, const void* buf, std::size_t size)
         n = ::write(h, buf, size);
     while (n < 0 && errno == EINTR);
     if (n < 0)
-        return CodeOfErrno(errno);
+        return FromErrno(errno);
     if (static_cast<std::size_t>(n) != size)
         return 101;
     return 0;
@@ -197,7 +197,7 @@ int Close(Handle h)
 {
     // On Linux the descriptor is released even when close reports EINTR; never retry.
     if (::close(h) != 0 && errno != EINTR)
-        return CodeOfErrno(errno);
+        return FromErrno(errno);
     return 0;
 }
 
@@ -222,7 +222,7 @@ int TryLock(Handle h, LockResult& result)
         result = LockResult::NotSupported;
         return 0;
     default:
-        return CodeOfErrno(errno);
+        return FromErrno(errno);
     }
 }
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class TExchangeLock {
+class TDateiSperre {
 public:
     static constexpr std::chrono::milliseconds StandardWait{5000};
     static constexpr const char* BusyMessage =
@@ -29,11 +29,11 @@ public:
     // holder has one of them. Throws EInOutError when a file cannot be opened, and
     // Exception(BusyMessage) when a file is still held elsewhere after wait; either
     // way no file stays locked. Where the file system has no locks, goes on without.
-    explicit TExchangeLock(const std::vector<std::string>& names, std::chrono::milliseconds wait = StandardWait);
-    ~TExchangeLock();
+    explicit TDateiSperre(const std::vector<std::string>& names, std::chrono::milliseconds wait = StandardWait);
+    ~TDateiSperre();
 
-    TExchangeLock(const TExchangeLock&) = delete;
-    TExchangeLock& operator=(const TExchangeLock&) = delete;
+    TDateiSperre(const TDateiSperre&) = delete;
+    TDateiSperre& operator=(const TDateiSperre&) = delete;
 
 private:
     void Lock(const std::string& name, std::chrono::steady_clock::time_point deadline);

@@ -1,4 +1,4 @@
-#include "ExchangeLock.h"
+#include "FileLock.h"
 
 #include <algorithm>
 #include <thread>
@@ -9,7 +9,7 @@ constexpr std::chrono::milliseconds RetryStep{20};
 
 } // namespace
 
-TExchangeLock::TExchangeLock(const std::vector<std::string>& names, std::chrono::milliseconds wait)
+TDateiSperre::TDateiSperre(const std::vector<std::string>& names, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     handles_.reserve(names.size());
@@ -22,12 +22,12 @@ TExchangeLock::TExchangeLock(const std::vector<std::string>& names, std::chrono:
     }
 }
 
-TExchangeLock::~TExchangeLock()
+TDateiSperre::~TDateiSperre()
 {
     Release();
 }
 
-void TExchangeLock::Lock(const std::string& name, std::chrono::steady_clock::time_point deadline)
+void TDateiSperre::Lock(const std::string& name, std::chrono::steady_clock::time_point deadline)
 {
     OsFile::Handle h;
     if (int code = OsFile::OpenWrite(name, h))
@@ -47,7 +47,7 @@ void TExchangeLock::Lock(const std::string& name, std::chrono::steady_clock::tim
     }
 }
 
-void TExchangeLock::Release() noexcept
+void TDateiSperre::Release() noexcept
 {
     // Unlocked explicitly: a forked child may share the handle, and closing ours
     // alone would leave the lock with it.

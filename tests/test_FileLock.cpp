@@ -1,4 +1,4 @@
-#include "ExchangeLock.h"
+#include "FileLock.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ExchangeLockTest = ScratchDir;
+using DateiSperreTest = ScratchDir;
 
 const std::vector<std::string> BothFiles = {"Klar.tmp", "Code.tmp"};
 
@@ -35,7 +35,7 @@ public:
             ::close(release[1]);
             char answer = 'F';
             try {
-                TExchangeLock lock(names, 0ms);
+                TDateiSperre lock(names, 0ms);
                 answer = 'L';
                 (void)!::write(ready[1], &answer, 1);
                 char go;
@@ -86,7 +86,7 @@ private:
 std::string LockFailure(const std::vector<std::string>& names, std::chrono::milliseconds wait)
 {
     try {
-        TExchangeLock lock(names, wait);
+        TDateiSperre lock(names, wait);
         return "";
     } catch (const EInOutError& e) {
         return "EInOutError " + std::to_string(e.ErrorCode);
@@ -95,13 +95,13 @@ std::string LockFailure(const std::vector<std::string>& names, std::chrono::mill
     }
 }
 
-TEST_F(ExchangeLockTest, AnotherHolderKeepsUsOutUntilItLetsGo)
+TEST_F(DateiSperreTest, AnotherHolderKeepsUsOutUntilItLetsGo)
 {
     {
         OtherHolder other(BothFiles);
         ASSERT_TRUE(other.Locked());
-        EXPECT_EQ(LockFailure(BothFiles, 50ms), TExchangeLock::BusyMessage);
-        EXPECT_EQ(LockFailure({"Code.tmp"}, 0ms), TExchangeLock::BusyMessage);
+        EXPECT_EQ(LockFailure(BothFiles, 50ms), TDateiSperre::BusyMessage);
+        EXPECT_EQ(LockFailure({"Code.tmp"}, 0ms), TDateiSperre::BusyMessage);
         other.Release();
         EXPECT_EQ(LockFailure(BothFiles, 0ms), "");
     }
@@ -110,24 +110,24 @@ TEST_F(ExchangeLockTest, AnotherHolderKeepsUsOutUntilItLetsGo)
         OtherHolder other(BothFiles);
         ASSERT_TRUE(other.Locked());
         other.LetGo();
-        EXPECT_EQ(LockFailure(BothFiles, TExchangeLock::StandardWait), "");
+        EXPECT_EQ(LockFailure(BothFiles, TDateiSperre::StandardWait), "");
     }
 }
 
-TEST_F(ExchangeLockTest, AFailedLockLeavesNoFileLocked)
+TEST_F(DateiSperreTest, AFailedLockLeavesNoFileLocked)
 {
     // The second file is held elsewhere, or cannot be opened at all.
     std::filesystem::create_directory("folder");
     OtherHolder other({"Code.tmp"});
     ASSERT_TRUE(other.Locked());
-    EXPECT_EQ(LockFailure(BothFiles, 20ms), TExchangeLock::BusyMessage);
+    EXPECT_EQ(LockFailure(BothFiles, 20ms), TDateiSperre::BusyMessage);
     EXPECT_EQ(LockFailure({"Klar.tmp", "folder"}, 0ms), "EInOutError 5");
     EXPECT_EQ(LockFailure({"Klar.tmp"}, 0ms), "");
 }
 
-TEST_F(ExchangeLockTest, TheHolderStillWritesAndReadsItsFiles)
+TEST_F(DateiSperreTest, TheHolderStillWritesAndReadsItsFiles)
 {
-    TExchangeLock lock(BothFiles, 0ms);
+    TDateiSperre lock(BothFiles, 0ms);
     OsFile::Handle h;
     ASSERT_EQ(OsFile::CreateWrite("Klar.tmp", h), 0);
     EXPECT_EQ(OsFile::Write(h, "Text", 4), 0);
@@ -140,12 +140,12 @@ TEST_F(ExchangeLockTest, TheHolderStillWritesAndReadsItsFiles)
     EXPECT_EQ(OsFile::Close(h), 0);
 }
 
-TEST_F(ExchangeLockTest, FilesAreKeptOrCreatedOwnerOnly)
+TEST_F(DateiSperreTest, FilesAreKeptOrCreatedOwnerOnly)
 {
     WriteFile("Klar.tmp", "Inhalt");
     ASSERT_EQ(::chmod("Klar.tmp", 0666), 0);
     {
-        TExchangeLock lock(BothFiles, 0ms);
+        TDateiSperre lock(BothFiles, 0ms);
         EXPECT_EQ(ReadFile("Klar.tmp"), "Inhalt");
         EXPECT_EQ(Mode("Klar.tmp"), 0600u);
         EXPECT_EQ(ReadFile("Code.tmp"), "");
@@ -154,7 +154,7 @@ TEST_F(ExchangeLockTest, FilesAreKeptOrCreatedOwnerOnly)
     EXPECT_EQ(ReadFile("Klar.tmp"), "Inhalt");
 }
 
-TEST_F(ExchangeLockTest, OnlyAPlainFileWithOneNameIsTaken)
+TEST_F(DateiSperreTest, OnlyAPlainFileWithOneNameIsTaken)
 {
     WriteFile("brief.kla", "Lieber Max");
     std::filesystem::create_symlink("brief.kla", "link");
