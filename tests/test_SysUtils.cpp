@@ -29,6 +29,9 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimal)
         {"$80000000", INT32_MIN},
         {"$FFFFFFFF", -1},
         {"$000000001", 1},
+        {"$abcdef", 0xABCDEF},
+        {"-000000000002147483648", INT32_MIN},
+        {"+0002147483647", 2147483647},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(StrToInt(text), expected) << "'" << text << "'";
@@ -39,6 +42,7 @@ TEST(StrToInt, RejectsEverythingElseWithTheText)
     const std::vector<std::string> cases = {
         "2147483648", "-2147483649", "99999999999", "", " ", "3 ", "1e3", "0x", "-$1", "+0x1",
         "$", "x", "\t5", "$100000000", "$1G", "+", "-", "--1", "1-", "12a", "0x 1", "\xC3\xBC",
+        "+-1", "-+1", "++1", "$-1", "$+1", "x-1", "0x0x1", "$$1", "1 2", std::string("7\0", 2), "-2147483648 ",
     };
     for (const auto& text : cases) {
         try {

@@ -5,15 +5,36 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 using TextFileTest = ScratchDir;
+
+// A Unix socket bound at name; its descriptor, or -1.
+int BoundSocket(const char* name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // Stops at 64 KiB (far beyond any test file) if the end is never found.
 std::string ReadToEnd(TextSource& source)
@@ -103,12 +124,28 @@ TEST_F(TextFileTest, OpeningFailsWithTheCodeOfTheTable)
     WriteFile("victim", "keep");
     std::filesystem::create_symlink("victim", "link");
     std::filesystem::create_symlink("nowhere", "dangling");
+    // Nothing but a plain file with a single name: these would block, never end, fill
+    // the disk, or carry the text into a user's file.
+    WriteFile("brief.kla", "Lieber Max");
+    ASSERT_EQ(::chmod("brief.kla", 0644), 0);
+    std::filesystem::create_hard_link("brief.kla", "hardlink");
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    ASSERT_EQ(::mkfifo("heard-fifo", 0600), 0);
+    const int reader = ::open("heard-fifo", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int socket = BoundSocket("socket");
+    ASSERT_GE(socket, 0);
+    // The system's devices are only read here: a fault in the order of the checks
+    // must not change /dev/null for the whole machine. A device node of our own
+    // (root only) stands in for them when writing.
+    constexpr int NotTried = -1;
+    const bool ownDevice = ::mknod("device", S_IFCHR | 0644, makedev(1, 3)) == 0 && ::chmod("device", 0644) == 0;
     struct Case {
         std::string name;
         int openCode;
         int createCode;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"missing", 2, 0},
         {"nofolder/x", 2, 2},
         {"", 3, 3},
@@ -117,17 +154,34 @@ TEST_F(TextFileTest, OpeningFailsWithTheCodeOfTheTable)
         {"folder", 5, 5},
         {"link", 5, 5},
         {"dangling", 5, 5},
+        {"hardlink", 5, 5},
+        {"fifo", 5, 5},
+        {"heard-fifo", 5, 5},
+        {"socket", 5, 5},
+        {"/dev/null", 5, NotTried},
+        {"/dev/zero", 5, NotTried},
     };
+    if (ownDevice)
+        cases.push_back({"device", 5, 5});
     for (const auto& c : cases) {
         OsFile::Handle h = -1;
         EXPECT_EQ(OsFile::OpenRead(c.name, h), c.openCode) << c.name;
-        EXPECT_EQ(OsFile::CreateWrite(c.name, h), c.createCode) << c.name;
+        if (c.createCode != NotTried) {
+            EXPECT_EQ(OsFile::CreateWrite(c.name, h), c.createCode) << c.name;
+        }
         if (c.createCode == 0) {
             EXPECT_EQ(OsFile::Close(h), 0);
         }
     }
     EXPECT_EQ(ReadFile("victim"), "keep");
     EXPECT_FALSE(Exists("nowhere"));
+    EXPECT_EQ(ReadFile("brief.kla"), "Lieber Max");
+    EXPECT_EQ(Mode("brief.kla"), 0644u);
+    if (ownDevice) {
+        EXPECT_EQ(Mode("device"), 0644u);
+    }
+    ::close(reader);
+    ::close(socket);
 
     // The layer above throws the same codes with their messages.
     TextSource source;
@@ -140,12 +194,24 @@ TEST_F(TextFileTest, OpeningFailsWithTheCodeOfTheTable)
     }
 }
 
-TEST_F(TextFileTest, CreatedFilesAreOwnerOnly)
+TEST_F(TextFileTest, WrittenFilesAreOwnerOnly)
 {
     OsFile::Handle h = -1;
     ASSERT_EQ(OsFile::CreateWrite("new", h), 0);
     EXPECT_EQ(OsFile::Close(h), 0);
     EXPECT_EQ(Mode("new"), 0600u);
+
+    // An existing file is made owner-only as well; reading one leaves it alone.
+    for (const mode_t mode : {0666, 0644, 0700}) {
+        WriteFile("old", "x");
+        ASSERT_EQ(::chmod("old", mode), 0);
+        ASSERT_EQ(OsFile::OpenRead("old", h), 0);
+        EXPECT_EQ(OsFile::Close(h), 0);
+        EXPECT_EQ(Mode("old"), mode);
+        ASSERT_EQ(OsFile::CreateWrite("old", h), 0) << mode;
+        EXPECT_EQ(OsFile::Close(h), 0);
+        EXPECT_EQ(Mode("old"), 0600u) << mode;
+    }
 }
 
 TEST_F(TextFileTest, TooManyOpenFilesGivesCode4)
@@ -194,6 +260,23 @@ TEST(OsFileTest, OtherFailuresKeepTheSystemsNumber)
     EXPECT_EQ(OsFile::Read(-1, buf, sizeof buf, got), EBADF);
     EXPECT_EQ(got, 0u);
     EXPECT_EQ(OsFile::Write(-1, buf, sizeof buf), EBADF);
+}
+
+TEST(OsFileTest, ErrorNumbersMapOntoTheTableOrOutsideIt)
+{
+    const std::vector<std::pair<int, int>> cases = {
+        {ENOENT, 2},        {ENAMETOOLONG, 3}, {EINVAL, 3},    {ENOTDIR, 3},      {EMFILE, 4},
+        {ENFILE, 4},        {EACCES, 5},       {EPERM, 5},     {EROFS, 5},        {EISDIR, 5},
+        {ELOOP, 5},         {ENXIO, 5},        {ENOSPC, 101},  {EDQUOT, 101},     {EFBIG, 101},
+        // Unlisted numbers stay the system's own...
+        {EBADF, 9},         {EAGAIN, 11},      {EBUSY, 16},    {ETXTBSY, 26},     {EPIPE, 32},
+        // ...unless a code of the table, or success, has them.
+        {0, 1000},          {ESRCH, 1003},     {EINTR, 1004},  {EIO, 1005},       {ENETDOWN, 1100},
+        {ENETUNREACH, 1101}, {EISCONN, 1106},
+    };
+    for (const auto& [e, code] : cases)
+        EXPECT_EQ(OsFile::FromErrno(e), code) << e;
+    EXPECT_EQ(OsFile::ErrorMessage(OsFile::FromErrno(EIO)), "I/O error 1005");
 }
 
 TEST(OsFileTest, ErrorMessages)

@@ -682,52 +682,44 @@ private slots:
         QCOMPARE(f.Snap(), expected);
     }
 
-    // The routine writes its result, but the result file is gone (a folder in
-    // its place) when the pane is to be loaded from it. Code.tmp is a pipe
-    // whose reader swaps it for a folder before it takes the result; the
-    // result is larger than a pipe holds, so the routine cannot finish before.
-    void resultCannotBeLoaded()
+    void targetIsNoPlainFile_data()
     {
-        Fixture f;
-        QByteArray plain;
-        for (int i = 0; i < 4096; ++i)
-            plain += "Ein recht langer Text, der nicht in eine Pipe passt.\r\n";
-        f.Load(Klar, plain);
-        f.Load(Code, "alt");
-        State expected = f.Snap();
+        QTest::addColumn<bool>("decode");
+        QTest::addColumn<bool>("fifo");  // else a second name of a user's file
+        for (bool decode : {false, true})
+            for (bool fifo : {true, false})
+                QTest::addRow("%s at %s", fifo ? "FIFO" : "hard link", TmpName[Target(decode)]) << decode << fifo;
+    }
 
-        const QByteArray pipe = QFile::encodeName(f.File(Code));
-        const QByteArray moved = pipe + ".pipe";
-        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
-        std::atomic<qint64> taken{-1};
-        std::thread reader([&] {
-            const int fd = ::open(pipe.constData(), O_RDONLY);  // until the routine opens it for writing
-            if (fd < 0)
-                return;
-            ::rename(pipe.constData(), moved.constData());
-            ::mkdir(pipe.constData(), 0700);
-            qint64 total = 0;
-            char block[4096];
-            for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
-                total += n;
-            ::close(fd);
-            taken = total;
-        });
+    // A FIFO at the target neither blocks nor takes the result, and a user's
+    // file is not written through a second name: the error shows, the target
+    // pane keeps its text and flag.
+    void targetIsNoPlainFile()
+    {
+        QFETCH(bool, decode);
+        QFETCH(bool, fifo);
+        Fixture f;
+        f.Load(Source(decode), "abc");
+        f.Load(Target(decode), "alt");
+        const QString brief = f.Scratch.File(QStringLiteral("brief.kla"));
+        WriteAll(brief, "Lieber Max");
+        const QByteArray target = QFile::encodeName(f.File(Target(decode)));
+        if (fifo)
+            QCOMPARE(::mkfifo(target.constData(), 0600), 0);
+        else
+            QCOMPARE(::link(QFile::encodeName(brief).constData(), target.constData()), 0);
 
         std::vector<BoxSeen> boxes;
-        f.Run(false, 'c', QStringLiteral("1"), &boxes, {QStringLiteral("&Yes"), QStringLiteral("OK")});
-        if (taken < 0) {  // the routine never opened the pipe: let the reader go
-            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        }
-        reader.join();
+        f.Run(decode, 'c', QStringLiteral("1"), &boxes, {QStringLiteral("&Yes"), QStringLiteral("OK")});
         QCOMPARE(Failures(), QStringList());
-        QCOMPARE(taken.load(), qint64(plain.size()));
         QCOMPARE(boxes.size(), std::size_t(2));
-        QCOMPARE(Describe(boxes[1]), ErrorBox(QStringLiteral("Cannot open file Code.tmp.")));
-        expected.Tmp[Klar] = plain;
-        QCOMPARE(f.Snap(), expected);
+        QCOMPARE(Describe(boxes[1]), ErrorBox(QStringLiteral("File access denied.")));
+        QCOMPARE(QByteArray::fromStdString(f.Pane(Target(decode))->Text()), QByteArray("alt"));
+        QVERIFY(f.Flag(Target(decode)));
+        QCOMPARE(ReadAll(brief), QByteArray("Lieber Max"));
+        struct stat st {};
+        QCOMPARE(::lstat(target.constData(), &st), 0);
+        QCOMPARE(S_ISFIFO(st.st_mode), fifo);
     }
 
     // ---- Entries without a command ------------------------------------------------

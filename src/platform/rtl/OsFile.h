@@ -4,16 +4,23 @@
 //     2  "File not found"
 //     3  "Invalid filename"        (bad or too long name, a path through a plain file)
 //     4  "Too many open files"
-//     5  "File access denied"      (no permission, read-only medium, a folder where a
-//                                   file is expected, a symbolic link at the name)
+//     5  "File access denied"      (no permission, read-only medium, a symbolic link at
+//                                   the name, anything but a plain file with one name:
+//                                   a folder, FIFO, device, socket or a hard link)
 //   100  "Read beyond end of file"
 //   101  "Disk full"               (no space or quota, file-size limit, a short write)
 //   106  "Invalid numeric input"
-// Any other failure returns the system's own error number ("I/O error <n>").
+// Any other failure returns the system's own error number ("I/O error <n>"), unless
+// that number is 0 or one of the codes above with a meaning of its own (on Linux EIO 5,
+// ENETDOWN 100, ENETUNREACH 101, ...): such a number is returned plus 1000, so that EIO
+// reads "I/O error 1005" and never "File access denied". FromErrno has the rule.
 //
 // OsFile_posix.cpp implements this for POSIX; a Windows build replaces that file.
-// A symbolic link at the name itself is never followed. POSIX has no way to keep
-// other programs from writing a file that we have open, so no sharing mode is set.
+// A file is opened without waiting (a FIFO without a writer never blocks) and is then
+// refused unless it is a plain file with a single name: a symbolic link at the name
+// is never followed, and no other name of a user's file is read or overwritten.
+// POSIX has no way to keep other programs from writing a file that we have open, so
+// no sharing mode is set.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +30,17 @@ namespace OsFile {
 
 using Handle = int;
 
+// The code of the table above for an error number of the system.
+int FromErrno(int e);
+
 // Opens an existing file for reading, at its start.
 int OpenRead(const std::string& name, Handle& h);
 
-// Opens a file for writing: an existing one is emptied to length 0, a missing one
-// is created, readable and writable by its owner only.
+// Opens a file for writing at its start, leaving its content as it is; a missing one is
+// created. Either way the file is readable and writable by its owner only afterwards.
+int OpenWrite(const std::string& name, Handle& h);
+
+// OpenWrite, then the file is emptied to length 0.
 int CreateWrite(const std::string& name, Handle& h);
 
 // Reads up to size bytes; got is the number read, 0 at the end of the file.
@@ -38,6 +51,18 @@ int Write(Handle h, const void* buf, std::size_t size);
 
 // Releases the handle, even when it reports a failure.
 int Close(Handle h);
+
+// One attempt, without waiting, at an exclusive advisory lock on a whole file. The
+// lock belongs to the handle: other handles on the same file, in this process or
+// another, cannot take it until Unlock or Close; it does not stop anybody's reads
+// or writes.
+enum class LockResult {
+    Taken,
+    HeldElsewhere,
+    NotSupported, // the file system has no such locks
+};
+int TryLock(Handle h, LockResult& result);
+void Unlock(Handle h);
 
 // The message of an error code.
 std::string ErrorMessage(int code);

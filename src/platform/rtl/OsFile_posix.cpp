@@ -1,4 +1,4 @@
-// OsFile on POSIX systems: open(2), read(2), write(2), close(2).
+// OsFile on POSIX systems: open(2), read(2), write(2), close(2), flock(2).
 #include "OsFile.h"
 
 #include <cerrno>
@@ -6,12 +6,103 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace OsFile {
 
 namespace {
+
+constexpr mode_t OwnerOnly = S_IRUSR | S_IWUSR;
+
+// Numbers that must not pass unchanged: 0 would read as success, the others
+// would show a sentence of the table that says something else.
+bool TakenByTable(int code)
+{
+    switch (code) {
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 100:
+    case 101:
+    case 106:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CloseFailing(int fd, int code)
+{
+    ::close(fd);
+    return code;
+}
+
+// Only a plain file with no other name may be read or written: a FIFO or device
+// would block or never end, a second name would carry our text into a user's file.
+bool IsPlainFileWithOneName(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+// Our text is for its owner only, also in a file that someone made readable for
+// others. A file system without permission bits (FAT, many network shares) refuses
+// the change even for our own file; it has nothing to protect, so we go on there.
+int MakeOwnerOnly(int fd, const struct stat& st)
+{
+    if ((st.st_mode & 07777) == OwnerOnly || ::fchmod(fd, OwnerOnly) == 0)
+        return 0;
+    const int e = errno;
+    if (st.st_uid == ::geteuid() && (e == EPERM || e == EOPNOTSUPP || e == ENOTSUP))
+        return 0;
+    return FromErrno(e);
+}
+
+// Opens without waiting (O_NONBLOCK: a FIFO does not wait for its other end),
+// refuses what is not a plain file with one name, and then gives back a handle
+// for ordinary, waiting I/O.
+int OpenChecked(const std::string& name, int flags, bool forWriting, Handle& h)
+{
+    if (name.empty())
+        return 3;
+    int fd;
+    do
+        fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, OwnerOnly);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return FromErrno(errno);
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return CloseFailing(fd, FromErrno(errno));
+    if (!IsPlainFileWithOneName(st))
+        return CloseFailing(fd, 5);
+    if (forWriting) {
+        if (int code = MakeOwnerOnly(fd, st))
+            return CloseFailing(fd, code);
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0)
+        return CloseFailing(fd, FromErrno(errno));
+    h = fd;
+    return 0;
+}
+
+} // namespace
+
+void IgnoreFileSizeSignal()
+{
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, nullptr);
+    }
+}
 
 int FromErrno(int e)
 {
@@ -30,66 +121,42 @@ int FromErrno(int e)
     case EROFS:
     case EISDIR:
     case ELOOP: // O_NOFOLLOW refused a symbolic link at the name
+    case ENXIO: // a FIFO without a reader, a socket, a device without its hardware
         return 5;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
         return 101;
     default:
-        return e;
-    }
-}
-
-int OpenName(const std::string& name, int flags, Handle& h)
-{
-    if (name.empty())
-        return 3;
-    int fd;
-    do
-        fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return FromErrno(errno);
-    h = fd;
-    return 0;
-}
-
-} // namespace
-
-void IgnoreFileSizeSignal()
-{
-    struct sigaction current {};
-    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, nullptr);
+        return TakenByTable(e) ? e + 1000 : e;
     }
 }
 
 int OpenRead(const std::string& name, Handle& h)
 {
-    Handle fd;
-    if (int code = OpenName(name, O_RDONLY, fd))
-        return code;
-    // Opening a folder for reading succeeds on POSIX; we want a file.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int code = FromErrno(errno);
-        ::close(fd);
-        return code;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return 5;
-    }
-    h = fd;
-    return 0;
+    return OpenChecked(name, O_RDONLY, false, h);
+}
+
+int OpenWrite(const std::string& name, Handle& h)
+{
+    return OpenChecked(name, O_WRONLY | O_CREAT, true, h);
 }
 
 int CreateWrite(const std::string& name, Handle& h)
 {
-    return OpenName(name, O_WRONLY | O_CREAT | O_TRUNC, h);
+    // Emptied only now: the checks of OpenWrite come first, so a file that is
+    // refused keeps its content.
+    Handle fd;
+    if (int code = OpenWrite(name, fd))
+        return code;
+    int r;
+    do
+        r = ::ftruncate(fd, 0);
+    while (r != 0 && errno == EINTR);
+    if (r != 0)
+        return CloseFailing(fd, FromErrno(errno));
+    h = fd;
+    return 0;
 }
 
 int Read(Handle h, void* buf, std::size_t size, std::size_t& got)
@@ -128,6 +195,36 @@ int Close(Handle h)
     if (::close(h) != 0 && errno != EINTR)
         return FromErrno(errno);
     return 0;
+}
+
+int TryLock(Handle h, LockResult& result)
+{
+    int r;
+    do
+        r = ::flock(h, LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    if (r == 0) {
+        result = LockResult::Taken;
+        return 0;
+    }
+    switch (errno) {
+    case EWOULDBLOCK:
+        result = LockResult::HeldElsewhere;
+        return 0;
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case ENOSYS:
+    case EINVAL:
+        result = LockResult::NotSupported;
+        return 0;
+    default:
+        return FromErrno(errno);
+    }
+}
+
+void Unlock(Handle h)
+{
+    ::flock(h, LOCK_UN);
 }
 
 std::string ErrorMessage(int code)
