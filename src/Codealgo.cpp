@@ -1,15 +1,20 @@
 #include "Codealgo.h"
 
 #include "TextFile.h"
+#include "UserFile.h"
 
 #include <algorithm>
+#include <memory>
+#include <numeric>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace Codealgo {
 
 namespace {
 
-const char* const KlarDatei = "Klar.tmp";
-const char* const CodeDatei = "Code.tmp";
+enum class Richtung { Codieren, Decodieren };
 
 // What each of the 256 byte values becomes; only letters ever change.
 using TErsetzung = std::array<char, 256>;
@@ -23,6 +28,14 @@ char Gross(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
+
+// 1 for the bytes of the 52 letters, 0 for every other byte.
+const std::array<unsigned char, 256> BuchstabenTabelle = [] {
+    std::array<unsigned char, 256> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = IstBuchstabe(static_cast<char>(i)) ? 1 : 0;
+    return t;
+}();
 
 // Starts a table that leaves every byte as it is; the ciphers then fill in the letters.
 TErsetzung Unveraendert()
@@ -44,30 +57,399 @@ TErsetzung ErsetzungFuerBuchstaben(F f)
     return t;
 }
 
-// Reads the source to its end (or its first Ctrl-Z) and writes every byte
-// through the table into the target. "Klar.tmp" is closed first either way.
-void Umsetzen(bool codieren, const TErsetzung& ersetzung)
+// ---- Moving text from the source to the target ----
+//
+// A converter takes n bytes of text and writes the n bytes they become:
+// void operator()(const char* ein, char* aus, std::size_t n).
+
+// Writes text through the converter into the target, a buffer's room at a time.
+template <typename Umsetzer>
+void Schreiben(TextTarget& ziel, std::string_view text, Umsetzer& umsetzer)
 {
+    while (!text.empty()) {
+        const std::span<char> platz = ziel.Room();
+        const std::size_t n = std::min(platz.size(), text.size());
+        umsetzer(text.data(), platz.data(), n);
+        ziel.Commit(n);
+        text.remove_prefix(n);
+    }
+}
+
+// Reads the source to its end (or its first Ctrl-Z) and writes it through the converter.
+template <typename Umsetzer>
+void Durchreichen(TextSource& quelle, TextTarget& ziel, Umsetzer& umsetzer)
+{
+    for (std::string_view lauf = quelle.ReadRun(); !lauf.empty(); lauf = quelle.ReadRun())
+        Schreiben(ziel, lauf, umsetzer);
+}
+
+// The two exchange files of one direction, opened in the frame's order: encoding
+// opens "Klar.tmp" and then creates "Code.tmp", decoding creates "Klar.tmp" first.
+// Schliessen closes "Klar.tmp" first either way.
+class Austausch {
+public:
+    explicit Austausch(Richtung richtung) : codieren_(richtung == Richtung::Codieren)
+    {
+        if (codieren_) {
+            quelle.Open(KlarDatei);
+            ziel.Create(CodeDatei);
+        } else {
+            ziel.Create(KlarDatei);
+            quelle.Open(CodeDatei);
+        }
+    }
+
+    void Schliessen()
+    {
+        if (codieren_) {
+            quelle.Close();
+            ziel.Close();
+        } else {
+            ziel.Close();
+            quelle.Close();
+        }
+    }
+
     TextSource quelle;
     TextTarget ziel;
-    if (codieren) {
-        quelle.Open(KlarDatei);
-        ziel.Create(CodeDatei);
-    } else {
-        ziel.Create(KlarDatei);
-        quelle.Open(CodeDatei);
+
+private:
+    bool codieren_;
+};
+
+// Every byte through one table.
+struct Tabelle {
+    const TErsetzung& ersetzung;
+
+    void operator()(const char* ein, char* aus, std::size_t n) const
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            aus[i] = ersetzung[static_cast<unsigned char>(ein[i])];
+    }
+};
+
+void Umsetzen(Richtung richtung, const TErsetzung& ersetzung)
+{
+    Austausch dateien(richtung);
+    Tabelle umsetzer{ersetzung};
+    Durchreichen(dateien.quelle, dateien.ziel, umsetzer);
+    dateien.Schliessen();
+}
+
+// Letters move along A..Z by a sequence of shifts (0..25), one shift per letter,
+// the sequence starting over at its end; other bytes keep their value and use no
+// shift. Branch-free per byte, so that mixed text runs as fast as letters alone.
+class Verschieber {
+public:
+    explicit Verschieber(std::string folge) : folge_(std::move(folge))
+    {
+        if (folge_.empty())
+            folge_.push_back(0); // a text without letters never uses it
+        for (std::size_t s = 0; s < tabellen_.size(); ++s)
+            tabellen_[s] = ErsetzungFuerBuchstaben(
+                [s](char c) { return static_cast<char>('A' + (c - 'A' + static_cast<int>(s)) % 26); });
     }
 
-    while (!quelle.Eof())
-        ziel.Write(ersetzung[static_cast<unsigned char>(quelle.Read())]);
-
-    if (codieren) {
-        quelle.Close();
-        ziel.Close();
-    } else {
-        ziel.Close();
-        quelle.Close();
+    void operator()(const char* ein, char* aus, std::size_t n)
+    {
+        const auto* folge = reinterpret_cast<const unsigned char*>(folge_.data());
+        const std::size_t laenge = folge_.size();
+        std::size_t i = i_;
+        for (std::size_t j = 0; j < n; ++j) {
+            const auto b = static_cast<unsigned char>(ein[j]);
+            aus[j] = tabellen_[folge[i]][b];
+            i += BuchstabenTabelle[b];
+            i = i == laenge ? 0 : i;
+        }
+        i_ = i;
     }
+
+private:
+    std::string folge_;
+    std::size_t i_ = 0;
+    std::array<TErsetzung, 26> tabellen_;
+};
+
+// Shifts that undo the given ones.
+std::string Zurueck(std::string folge)
+{
+    for (char& s : folge)
+        s = static_cast<char>((26 - s) % 26);
+    return folge;
+}
+
+// ---- A text held whole ----
+
+// The source text up to its end or first Ctrl-Z, in pieces of fixed size, so that
+// growing it never copies what was read (no peak of twice the size while it grows).
+class GanzerText {
+public:
+    static constexpr std::size_t StueckGroesse = 1u << 18;
+
+    explicit GanzerText(TextSource& quelle)
+    {
+        for (std::string_view lauf = quelle.ReadRun(); !lauf.empty(); lauf = quelle.ReadRun()) {
+            for (char c : lauf)
+                buchstaben_ += BuchstabenTabelle[static_cast<unsigned char>(c)];
+            while (!lauf.empty()) {
+                if (stuecke_.empty() || stuecke_.back().size() == StueckGroesse) {
+                    stuecke_.emplace_back();
+                    stuecke_.back().reserve(StueckGroesse);
+                }
+                std::string& stueck = stuecke_.back();
+                const std::size_t n = std::min(lauf.size(), StueckGroesse - stueck.size());
+                stueck.append(lauf.data(), n);
+                lauf.remove_prefix(n);
+            }
+        }
+    }
+
+    std::size_t Buchstaben() const { return buchstaben_; }
+
+    // The letters in order, upper-cased.
+    std::string NurBuchstaben() const
+    {
+        std::string s(buchstaben_, '\0');
+        std::size_t i = 0;
+        for (const std::string& stueck : stuecke_)
+            for (char c : stueck)
+                if (IstBuchstabe(c))
+                    s[i++] = Gross(c);
+        return s;
+    }
+
+    // Writes the whole text through the converter.
+    template <typename Umsetzer>
+    void Schreiben(TextTarget& ziel, Umsetzer& umsetzer) const
+    {
+        for (const std::string& stueck : stuecke_)
+            Codealgo::Schreiben(ziel, stueck, umsetzer);
+    }
+
+private:
+    std::vector<std::string> stuecke_;
+    std::size_t buchstaben_ = 0;
+};
+
+// ---- Keywords ----
+
+// The keyword's letters, upper-cased, blanks skipped; refuses any other character
+// and fewer than mindestens letters.
+std::string SchluesselBuchstaben(const std::string& schluesselwort, std::size_t mindestens,
+                                 const char* zuWenig)
+{
+    std::string buchstaben;
+    for (char c : schluesselwort) {
+        if (IstBuchstabe(c))
+            buchstaben += Gross(c);
+        else if (c != ' ')
+            throw Exception("Das Schlüsselwort darf nur Buchstaben von A bis Z und Leerzeichen enthalten");
+    }
+    if (buchstaben.size() < mindestens)
+        throw Exception(zuWenig);
+    return buchstaben;
+}
+
+// The Vigenère key as shifts 0..25.
+std::string VigenereFolge(const std::string& schluesselwort)
+{
+    std::string folge = SchluesselBuchstaben(schluesselwort, 1,
+                                             "Das Schlüsselwort muss mindestens einen Buchstaben enthalten");
+    for (char& c : folge)
+        c = static_cast<char>(c - 'A');
+    return folge;
+}
+
+void Vigenere(Richtung richtung, const std::string& schluesselwort)
+{
+    std::string folge = VigenereFolge(schluesselwort);
+    Verschieber umsetzer(richtung == Richtung::Codieren ? std::move(folge) : Zurueck(std::move(folge)));
+    Austausch dateien(richtung);
+    Durchreichen(dateien.quelle, dateien.ziel, umsetzer);
+    dateien.Schliessen();
+}
+
+// ---- Vertauschung ----
+
+// The columns of the transposition: k columns named by the key's letters, read in
+// the order of their letters, equal letters from left to right. For n letters
+// written row by row, the columns left of n mod k hold one letter more.
+class Spalten {
+public:
+    explicit Spalten(const std::string& schluesselwort)
+        : schluessel_(SchluesselBuchstaben(schluesselwort, 2,
+                                           "Das Schlüsselwort muss mindestens zwei Buchstaben enthalten")),
+          reihenfolge_(schluessel_.size())
+    {
+        std::iota(reihenfolge_.begin(), reihenfolge_.end(), std::size_t{0});
+        std::stable_sort(reihenfolge_.begin(), reihenfolge_.end(),
+                         [this](std::size_t a, std::size_t b) { return schluessel_[a] < schluessel_[b]; });
+    }
+
+    std::size_t Anzahl() const { return schluessel_.size(); }
+    // The column read in the o-th place.
+    std::size_t Gelesen(std::size_t o) const { return reihenfolge_[o]; }
+    std::size_t Hoehe(std::size_t spalte, std::size_t n) const
+    {
+        return n / Anzahl() + (spalte < n % Anzahl() ? 1 : 0);
+    }
+
+private:
+    std::string schluessel_;
+    std::vector<std::size_t> reihenfolge_;
+};
+
+// Encoding: the j-th letter of the coded text is the letter of the plain text at
+// row r of the column read j-th; gives those places one after the other.
+class Spaltenweise {
+public:
+    Spaltenweise(const Spalten& spalten, std::size_t n) : spalten_(spalten), n_(n) {}
+
+    std::size_t Naechste()
+    {
+        while (zeile_ == spalten_.Hoehe(spalten_.Gelesen(o_), n_)) {
+            ++o_;
+            zeile_ = 0;
+        }
+        return zeile_++ * spalten_.Anzahl() + spalten_.Gelesen(o_);
+    }
+
+private:
+    const Spalten& spalten_;
+    std::size_t n_;
+    std::size_t o_ = 0;
+    std::size_t zeile_ = 0;
+};
+
+// Decoding: the letter at row r, column c of the plain text is the coded text's
+// letter r of that column's stretch; gives those places row by row.
+class Zeilenweise {
+public:
+    Zeilenweise(const Spalten& spalten, std::size_t n) : beginn_(spalten.Anzahl())
+    {
+        std::size_t stelle = 0;
+        for (std::size_t o = 0; o < spalten.Anzahl(); ++o) {
+            beginn_[spalten.Gelesen(o)] = stelle;
+            stelle += spalten.Hoehe(spalten.Gelesen(o), n);
+        }
+    }
+
+    std::size_t Naechste()
+    {
+        const std::size_t stelle = beginn_[spalte_] + zeile_;
+        if (++spalte_ == beginn_.size()) {
+            spalte_ = 0;
+            ++zeile_;
+        }
+        return stelle;
+    }
+
+private:
+    std::vector<std::size_t> beginn_;
+    std::size_t spalte_ = 0;
+    std::size_t zeile_ = 0;
+};
+
+// Puts into the letter places, in order, the letters at the places that Folge gives.
+template <typename Folge>
+struct Einsetzen {
+    const std::string& buchstaben;
+    Folge folge;
+
+    void operator()(const char* ein, char* aus, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            aus[i] = IstBuchstabe(ein[i]) ? buchstaben[folge.Naechste()] : ein[i];
+    }
+};
+
+template <typename Folge>
+void Vertauschen(Richtung richtung, const Spalten& spalten)
+{
+    Austausch dateien(richtung);
+    const GanzerText text(dateien.quelle);
+    const std::string buchstaben = text.NurBuchstaben();
+    Einsetzen<Folge> umsetzer{buchstaben, Folge(spalten, buchstaben.size())};
+    text.Schreiben(dateien.ziel, umsetzer);
+    dateien.Schliessen();
+}
+
+// ---- One Time Pad ----
+
+// n pad letters as shifts 0..25, uniformly from the system's random source: a
+// random byte of 234 or more is dropped, so that each of the 26 values takes
+// exactly 9 of the 234 byte values that are kept.
+std::string ZufallsFolge(std::size_t n)
+{
+    constexpr std::size_t Block = 1u << 16;
+    std::string folge(n, '\0');
+    std::vector<unsigned char> roh(std::min(Block, n + n / 8 + 16));
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t fehlen = n - i;
+        const std::size_t ziehen = std::min(roh.size(), fehlen + fehlen / 8 + 16);
+        if (int code = OsFile::RandomBytes(roh.data(), ziehen))
+            RaiseInOutError(code);
+        for (std::size_t j = 0; j < ziehen && i < n; ++j)
+            if (roh[j] < 234)
+                folge[i++] = static_cast<char>(roh[j] % 26);
+    }
+    return folge;
+}
+
+// The pad file: groups of five letters separated by a blank, ten groups a line,
+// lines separated by CR LF, no line break after the last.
+void BlockSchreiben(const std::string& blockdatei, const std::string& folge)
+{
+    constexpr std::size_t ProZeile = 50;
+    UserFileTarget datei;
+    datei.Create(blockdatei);
+    char zeile[ProZeile + ProZeile / 5 + 2];
+    for (std::size_t anfang = 0; anfang < folge.size(); anfang += ProZeile) {
+        std::size_t laenge = 0;
+        if (anfang > 0) {
+            zeile[laenge++] = '\r';
+            zeile[laenge++] = '\n';
+        }
+        const std::size_t ende = std::min(anfang + ProZeile, folge.size());
+        for (std::size_t i = anfang; i < ende; ++i) {
+            if (i > anfang && (i - anfang) % 5 == 0)
+                zeile[laenge++] = ' ';
+            zeile[laenge++] = static_cast<char>('A' + folge[i]);
+        }
+        datei.Write(zeile, laenge);
+    }
+    datei.Commit();
+}
+
+// The first höchstens letters of the pad file as shifts 0..25; every other byte is
+// ignored. Fewer when the file has fewer.
+std::string BlockLesen(UserFileSource& datei, std::size_t hoechstens)
+{
+    std::string folge;
+    std::vector<char> block(1u << 16);
+    while (folge.size() < hoechstens) {
+        const std::size_t n = datei.Read(block.data(), block.size());
+        if (n == 0)
+            break;
+        for (std::size_t i = 0; i < n && folge.size() < hoechstens; ++i)
+            if (IstBuchstabe(block[i]))
+                folge += static_cast<char>(Gross(block[i]) - 'A');
+    }
+    return folge;
+}
+
+// The number of letters of an exchange file, up to its end or first Ctrl-Z.
+std::size_t BuchstabenZaehlen(const char* name)
+{
+    TextSource quelle;
+    quelle.Open(name);
+    std::size_t n = 0;
+    for (std::string_view lauf = quelle.ReadRun(); !lauf.empty(); lauf = quelle.ReadRun())
+        for (char c : lauf)
+            n += BuchstabenTabelle[static_cast<unsigned char>(c)];
+    quelle.Close();
+    return n;
 }
 
 // The shift reduced into 0..25, so that no sum below overflows.
@@ -92,12 +474,12 @@ bool NurBuchstabenUndLeerzeichen(const std::string& s)
 
 void Codieren_Caesar(std::int32_t Verschiebung)
 {
-    Umsetzen(true, CaesarErsetzung(Rest26(Verschiebung)));
+    Umsetzen(Richtung::Codieren, CaesarErsetzung(Rest26(Verschiebung)));
 }
 
 void Decodieren_Caesar(std::int32_t Verschiebung)
 {
-    Umsetzen(false, CaesarErsetzung((26 - Rest26(Verschiebung)) % 26));
+    Umsetzen(Richtung::Decodieren, CaesarErsetzung((26 - Rest26(Verschiebung)) % 26));
 }
 
 void Alphabet_Erzeugen(const std::string& Schluesselwort, TAlphabet& Alphabet)
@@ -127,19 +509,76 @@ void Codieren_Schluessel(const std::string& Schluesselwort)
 
     TAlphabet alphabet;
     Alphabet_Erzeugen(Schluesselwort, alphabet);
-    Umsetzen(true, ErsetzungFuerBuchstaben([&alphabet](char c) { return alphabet[c - 'A']; }));
+    Umsetzen(Richtung::Codieren, ErsetzungFuerBuchstaben([&alphabet](char c) { return alphabet[c - 'A']; }));
 }
 
 void Decodieren_Schluessel(const std::string& Schluesselwort)
 {
     TAlphabet alphabet;
     Alphabet_Erzeugen(Schluesselwort, alphabet);
-    Umsetzen(false, ErsetzungFuerBuchstaben([&alphabet](char c) {
+    Umsetzen(Richtung::Decodieren, ErsetzungFuerBuchstaben([&alphabet](char c) {
         // Entries are pairwise different, so at most one matches. A letter that
         // the keyword pushed out of the alphabet stays as it is (upper-cased).
         const auto it = std::find(alphabet.begin(), alphabet.end(), c);
         return it != alphabet.end() ? static_cast<char>('A' + (it - alphabet.begin())) : c;
     }));
+}
+
+void Codieren_Vigenere(const std::string& Schluesselwort)
+{
+    Vigenere(Richtung::Codieren, Schluesselwort);
+}
+
+void Decodieren_Vigenere(const std::string& Schluesselwort)
+{
+    Vigenere(Richtung::Decodieren, Schluesselwort);
+}
+
+void Codieren_Vertauschung(const std::string& Schluesselwort)
+{
+    Vertauschen<Spaltenweise>(Richtung::Codieren, Spalten(Schluesselwort));
+}
+
+void Decodieren_Vertauschung(const std::string& Schluesselwort)
+{
+    Vertauschen<Zeilenweise>(Richtung::Decodieren, Spalten(Schluesselwort));
+}
+
+void Codieren_OneTimePad(const std::string& Blockdatei)
+{
+    // The text is read whole first: "Code.tmp" is written only once the pad is safe.
+    TextSource quelle;
+    quelle.Open(KlarDatei);
+    const GanzerText text(quelle);
+    quelle.Close();
+
+    std::string folge = ZufallsFolge(text.Buchstaben());
+    BlockSchreiben(Blockdatei, folge);
+
+    TextTarget ziel;
+    ziel.Create(CodeDatei);
+    Verschieber umsetzer(std::move(folge));
+    text.Schreiben(ziel, umsetzer);
+    ziel.Close();
+}
+
+void Decodieren_OneTimePad(const std::string& Blockdatei)
+{
+    // Pad and text are checked before "Klar.tmp" is created, so that a pad that is
+    // too short leaves it as it was.
+    UserFileSource block;
+    block.Open(Blockdatei);
+    const std::size_t n = BuchstabenZaehlen(CodeDatei);
+    std::string folge = BlockLesen(block, n);
+    block.Close();
+    if (folge.size() < n)
+        throw Exception("Der One-Time-Pad ist zu kurz: er hat " + std::to_string(folge.size()) +
+                        " Buchstaben, der Text " + std::to_string(n) + ".");
+
+    Verschieber umsetzer(Zurueck(std::move(folge)));
+    Austausch dateien(Richtung::Decodieren);
+    Durchreichen(dateien.quelle, dateien.ziel, umsetzer);
+    dateien.Schliessen();
 }
 
 } // namespace Codealgo

@@ -1,5 +1,8 @@
 #include "TextFile.h"
 
+#include <algorithm>
+#include <cstring>
+
 void RaiseInOutError(int code)
 {
     throw EInOutError(code, OsFile::ErrorMessage(code));
@@ -38,6 +41,18 @@ bool TextSource::Fill()
     return got != 0;
 }
 
+std::string_view TextSource::ReadRun()
+{
+    if (pos_ == len_ && !Fill())
+        return {};
+    const char* start = buf_ + pos_;
+    const std::size_t left = len_ - pos_;
+    const void* ctrlZ = std::memchr(start, CtrlZ, left);
+    const std::size_t n = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - start) : left;
+    pos_ += n; // a Ctrl-Z stays unread: the source ends there
+    return {start, n};
+}
+
 void TextSource::Close()
 {
     if (!open_)
@@ -71,6 +86,17 @@ void TextTarget::Flush()
     if (int code = OsFile::Write(handle_, buf_, pos_))
         RaiseInOutError(code);
     pos_ = 0;
+}
+
+void TextTarget::Write(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::span<char> room = Room();
+        const std::size_t n = std::min(room.size(), text.size());
+        std::memcpy(room.data(), text.data(), n);
+        Commit(n);
+        text.remove_prefix(n);
+    }
 }
 
 void TextTarget::Close()
