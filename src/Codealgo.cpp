@@ -4,6 +4,7 @@
 #include "UserFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <numeric>
 #include <span>
@@ -34,6 +35,14 @@ const std::array<unsigned char, 256> BuchstabenTabelle = [] {
     std::array<unsigned char, 256> t{};
     for (std::size_t i = 0; i < t.size(); ++i)
         t[i] = IstBuchstabe(static_cast<char>(i)) ? 1 : 0;
+    return t;
+}();
+
+// Every byte upper-cased.
+const std::array<char, 256> Grossbuchstaben = [] {
+    std::array<char, 256> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = Gross(static_cast<char>(i));
     return t;
 }();
 
@@ -206,15 +215,19 @@ public:
 
     std::size_t Buchstaben() const { return buchstaben_; }
 
-    // The letters in order, upper-cased.
-    std::string NurBuchstaben() const
+    // The letters in order, upper-cased, and one byte more, so that a loop without
+    // branches may read one place beyond the last letter.
+    std::unique_ptr<char[]> NurBuchstaben() const
     {
-        std::string s(buchstaben_, '\0');
+        auto s = std::make_unique_for_overwrite<char[]>(buchstaben_ + 1);
+        s[buchstaben_] = 0;
         std::size_t i = 0;
         for (const std::string& stueck : stuecke_)
-            for (char c : stueck)
-                if (IstBuchstabe(c))
-                    s[i++] = Gross(c);
+            for (char c : stueck) {
+                const auto b = static_cast<unsigned char>(c);
+                s[i] = Grossbuchstaben[b];
+                i += BuchstabenTabelle[b];
+            }
         return s;
     }
 
@@ -299,30 +312,53 @@ private:
     std::vector<std::size_t> reihenfolge_;
 };
 
+// The order in which the letters are taken: Stelle is the place of the letter
+// for the next letter place, Weiter(1) moves on after a letter, Weiter(0) stays.
+// Stelle never lies beyond the last letter plus one, even after the last letter.
+
 // Encoding: the j-th letter of the coded text is the letter of the plain text at
-// row r of the column read j-th; gives those places one after the other.
+// row r of the column read j-th.
 class Spaltenweise {
 public:
-    Spaltenweise(const Spalten& spalten, std::size_t n) : spalten_(spalten), n_(n) {}
+    Spaltenweise(const Spalten& spalten, std::size_t n) : spalten_(spalten), n_(n) { Einstellen(); }
 
-    std::size_t Naechste()
+    std::size_t Stelle() const { return zeile_ * spalten_.Anzahl() + spalte_; }
+
+    void Weiter(std::size_t buchstabe)
     {
-        while (zeile_ == spalten_.Hoehe(spalten_.Gelesen(o_), n_)) {
+        zeile_ += buchstabe;
+        if (zeile_ == hoehe_) [[unlikely]] {
             ++o_;
             zeile_ = 0;
+            Einstellen();
         }
-        return zeile_++ * spalten_.Anzahl() + spalten_.Gelesen(o_);
     }
 
 private:
+    // Goes to the next column that holds a letter; after the last, stays at place 0.
+    void Einstellen()
+    {
+        while (o_ < spalten_.Anzahl() && spalten_.Hoehe(spalten_.Gelesen(o_), n_) == 0)
+            ++o_;
+        if (o_ < spalten_.Anzahl()) {
+            spalte_ = spalten_.Gelesen(o_);
+            hoehe_ = spalten_.Hoehe(spalte_, n_);
+        } else {
+            spalte_ = 0;
+            hoehe_ = SIZE_MAX;
+        }
+    }
+
     const Spalten& spalten_;
     std::size_t n_;
     std::size_t o_ = 0;
+    std::size_t spalte_ = 0;
+    std::size_t hoehe_ = 0;
     std::size_t zeile_ = 0;
 };
 
 // Decoding: the letter at row r, column c of the plain text is the coded text's
-// letter r of that column's stretch; gives those places row by row.
+// letter r of that column's stretch.
 class Zeilenweise {
 public:
     Zeilenweise(const Spalten& spalten, std::size_t n) : beginn_(spalten.Anzahl())
@@ -334,14 +370,14 @@ public:
         }
     }
 
-    std::size_t Naechste()
+    std::size_t Stelle() const { return beginn_[spalte_] + zeile_; }
+
+    void Weiter(std::size_t buchstabe)
     {
-        const std::size_t stelle = beginn_[spalte_] + zeile_;
-        if (++spalte_ == beginn_.size()) {
-            spalte_ = 0;
-            ++zeile_;
-        }
-        return stelle;
+        spalte_ += buchstabe;
+        const bool zeilenende = spalte_ == beginn_.size();
+        spalte_ = zeilenende ? 0 : spalte_;
+        zeile_ += zeilenende;
     }
 
 private:
@@ -350,16 +386,21 @@ private:
     std::size_t zeile_ = 0;
 };
 
-// Puts into the letter places, in order, the letters at the places that Folge gives.
+// Puts into the letter places, in order, the letters at the places that Folge
+// gives. Without branches per byte: letters and other bytes mix at random.
 template <typename Folge>
 struct Einsetzen {
-    const std::string& buchstaben;
+    const char* buchstaben;
     Folge folge;
 
     void operator()(const char* ein, char* aus, std::size_t n)
     {
-        for (std::size_t i = 0; i < n; ++i)
-            aus[i] = IstBuchstabe(ein[i]) ? buchstaben[folge.Naechste()] : ein[i];
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t buchstabe = BuchstabenTabelle[static_cast<unsigned char>(ein[i])];
+            const char eingesetzt = buchstaben[folge.Stelle()];
+            aus[i] = buchstabe ? eingesetzt : ein[i];
+            folge.Weiter(buchstabe);
+        }
     }
 };
 
@@ -368,8 +409,8 @@ void Vertauschen(Richtung richtung, const Spalten& spalten)
 {
     Austausch dateien(richtung);
     const GanzerText text(dateien.quelle);
-    const std::string buchstaben = text.NurBuchstaben();
-    Einsetzen<Folge> umsetzer{buchstaben, Folge(spalten, buchstaben.size())};
+    const std::unique_ptr<char[]> buchstaben = text.NurBuchstaben();
+    Einsetzen<Folge> umsetzer{buchstaben.get(), Folge(spalten, text.Buchstaben())};
     text.Schreiben(dateien.ziel, umsetzer);
     dateien.Schliessen();
 }

@@ -41,18 +41,6 @@ bool TextSource::Fill()
     return got != 0;
 }
 
-std::string_view TextSource::ReadRun()
-{
-    if (pos_ == len_ && !Fill())
-        return {};
-    const char* start = buf_ + pos_;
-    const std::size_t left = len_ - pos_;
-    const void* ctrlZ = std::memchr(start, CtrlZ, left);
-    const std::size_t n = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - start) : left;
-    pos_ += n; // a Ctrl-Z stays unread: the source ends there
-    return {start, n};
-}
-
 void TextSource::Close()
 {
     if (!open_)

@@ -20,6 +20,8 @@
 #include "SysUtils.h"
 
 #include <cstddef>
+#include <cstring>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,7 +61,17 @@ public:
     // The characters from here up to the next Ctrl-Z or the end of the block, taken
     // as read; a new block is read only when the previous one is used up. Empty at
     // the end. Valid until the next call on this source.
-    std::string_view ReadRun();
+    std::string_view ReadRun()
+    {
+        if (pos_ == len_ && !Fill())
+            return {};
+        const char* start = buf_ + pos_;
+        const std::size_t left = len_ - pos_;
+        const void* ctrlZ = std::memchr(start, CtrlZ, left);
+        const std::size_t n = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - start) : left;
+        pos_ += n; // a Ctrl-Z stays unread: the source ends there
+        return {start, n};
+    }
 
     void Close();
 
