@@ -1,11 +1,12 @@
 #include "Codealgo.h"
 
+#include "BigBuffer.h"
 #include "TextFile.h"
 #include "UserFile.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -193,7 +194,7 @@ std::string Zurueck(std::string folge)
 // growing it never copies what was read (no peak of twice the size while it grows).
 class GanzerText {
 public:
-    static constexpr std::size_t StueckGroesse = 1u << 18;
+    static constexpr std::size_t StueckGroesse = std::size_t{2} << 20;
 
     explicit GanzerText(TextSource& quelle)
     {
@@ -201,13 +202,12 @@ public:
             for (char c : lauf)
                 buchstaben_ += BuchstabenTabelle[static_cast<unsigned char>(c)];
             while (!lauf.empty()) {
-                if (stuecke_.empty() || stuecke_.back().size() == StueckGroesse) {
-                    stuecke_.emplace_back();
-                    stuecke_.back().reserve(StueckGroesse);
-                }
-                std::string& stueck = stuecke_.back();
-                const std::size_t n = std::min(lauf.size(), StueckGroesse - stueck.size());
-                stueck.append(lauf.data(), n);
+                if (stuecke_.empty() || stuecke_.back().laenge == StueckGroesse)
+                    stuecke_.push_back({BigBuffer(StueckGroesse), 0});
+                Stueck& stueck = stuecke_.back();
+                const std::size_t n = std::min(lauf.size(), StueckGroesse - stueck.laenge);
+                std::memcpy(stueck.puffer.data() + stueck.laenge, lauf.data(), n);
+                stueck.laenge += n;
                 lauf.remove_prefix(n);
             }
         }
@@ -217,17 +217,18 @@ public:
 
     // The letters in order, upper-cased, and one byte more, so that a loop without
     // branches may read one place beyond the last letter.
-    std::unique_ptr<char[]> NurBuchstaben() const
+    BigBuffer NurBuchstaben() const
     {
-        auto s = std::make_unique_for_overwrite<char[]>(buchstaben_ + 1);
-        s[buchstaben_] = 0;
+        BigBuffer s(buchstaben_ + 1);
+        char* aus = s.data();
         std::size_t i = 0;
-        for (const std::string& stueck : stuecke_)
-            for (char c : stueck) {
+        for (const Stueck& stueck : stuecke_)
+            for (const char c : stueck.Text()) {
                 const auto b = static_cast<unsigned char>(c);
-                s[i] = Grossbuchstaben[b];
+                aus[i] = Grossbuchstaben[b];
                 i += BuchstabenTabelle[b];
             }
+        aus[buchstaben_] = 0;
         return s;
     }
 
@@ -235,12 +236,19 @@ public:
     template <typename Umsetzer>
     void Schreiben(TextTarget& ziel, Umsetzer& umsetzer) const
     {
-        for (const std::string& stueck : stuecke_)
-            Codealgo::Schreiben(ziel, stueck, umsetzer);
+        for (const Stueck& stueck : stuecke_)
+            Codealgo::Schreiben(ziel, stueck.Text(), umsetzer);
     }
 
 private:
-    std::vector<std::string> stuecke_;
+    struct Stueck {
+        BigBuffer puffer;
+        std::size_t laenge;
+
+        std::string_view Text() const { return {puffer.data(), laenge}; }
+    };
+
+    std::vector<Stueck> stuecke_;
     std::size_t buchstaben_ = 0;
 };
 
@@ -409,8 +417,8 @@ void Vertauschen(Richtung richtung, const Spalten& spalten)
 {
     Austausch dateien(richtung);
     const GanzerText text(dateien.quelle);
-    const std::unique_ptr<char[]> buchstaben = text.NurBuchstaben();
-    Einsetzen<Folge> umsetzer{buchstaben.get(), Folge(spalten, text.Buchstaben())};
+    const BigBuffer buchstaben = text.NurBuchstaben();
+    Einsetzen<Folge> umsetzer{buchstaben.data(), Folge(spalten, text.Buchstaben())};
     text.Schreiben(dateien.ziel, umsetzer);
     dateien.Schliessen();
 }
