@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <new>
 #include <functional>
 #include <string>
 #include <vector>
@@ -481,6 +483,35 @@ TEST_F(CodealgoTest, FileFailuresReleaseEveryFileAndLeaveTheTargetAsDescribed)
             r.run();
             EXPECT_EQ(ReadFile(r.target()), r.fromAbc);
         }
+}
+
+TEST_F(CodealgoTest, ATextBeyondTheMemoryEndsTheTranspositionWithBadAlloc)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    // The transposition holds the whole text; with 4 MiB of address space to spare,
+    // 8 MiB do not fit. The window shows std::bad_alloc as "Out of memory".
+    WriteFile("Klar.tmp", std::string(8u << 20, 'x'));
+    const int code = InChild([] {
+        rlimit limit{};
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0)
+                limit.rlim_cur = limit.rlim_max = (std::stoul(line.substr(7)) << 10) + (4u << 20);
+        if (limit.rlim_cur == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            return 200;
+        const int fdsBefore = OpenFdCount();
+        try {
+            Codieren_Vertauschung("ZEBRAS");
+            return 201;
+        } catch (const std::bad_alloc&) {
+            return OpenFdCount() == fdsBefore ? 0 : 202;
+        }
+    });
+    EXPECT_EQ(code, 0);
+#endif
 }
 
 TEST_F(CodealgoTest, AFailingWriteLeavesTheWholeBlocksWritten)

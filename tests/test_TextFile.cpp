@@ -36,7 +36,7 @@ TEST_F(TextFileTest, TargetReachesTheFileOnlyInWholeBlocks)
     };
     const std::vector<Case> cases = {{0, 0}, {1, 0}, {128, 0}, {129, 128}, {256, 128}, {257, 256}, {1000, 896}};
     const std::string text = ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ();
-    // By characters, in runs of 7 through Room and Commit, in one piece: the same blocks.
+    // By characters, or in runs of up to 7 through Room and Commit: the same blocks.
     const std::vector<std::function<void(TextTarget&, std::string_view)>> ways = {
         [](TextTarget& t, std::string_view s) {
             for (char c : s)
@@ -51,7 +51,6 @@ TEST_F(TextFileTest, TargetReachesTheFileOnlyInWholeBlocks)
                 s.remove_prefix(n);
             }
         },
-        [](TextTarget& t, std::string_view s) { t.Write(s); },
     };
     for (std::size_t way = 0; way < ways.size(); ++way)
         for (const auto& c : cases) {

@@ -1,8 +1,5 @@
 #include "TextFile.h"
 
-#include <algorithm>
-#include <cstring>
-
 void RaiseInOutError(int code)
 {
     throw EInOutError(code, OsFile::ErrorMessage(code));
@@ -74,17 +71,6 @@ void TextTarget::Flush()
     if (int code = OsFile::Write(handle_, buf_, pos_))
         RaiseInOutError(code);
     pos_ = 0;
-}
-
-void TextTarget::Write(std::string_view text)
-{
-    while (!text.empty()) {
-        const std::span<char> room = Room();
-        const std::size_t n = std::min(room.size(), text.size());
-        std::memcpy(room.data(), text.data(), n);
-        Commit(n);
-        text.remove_prefix(n);
-    }
 }
 
 void TextTarget::Close()

@@ -105,9 +105,6 @@ public:
         buf_[pos_++] = c;
     }
 
-    // Writes text as Write does, character by character.
-    void Write(std::string_view text);
-
     // Room for the next characters in the buffer, for a caller that has at least
     // one to write: a full buffer is written out first, as Write does. The caller
     // fills the first n places and then calls Commit(n), n up to the room's size.
