@@ -146,47 +146,61 @@ void Umsetzen(Richtung richtung, const TErsetzung& ersetzung)
     dateien.Schliessen();
 }
 
-// Letters move along A..Z by a sequence of shifts (0..25), one shift per letter,
-// the sequence starting over at its end; other bytes keep their value and use no
-// shift. Branch-free per byte, so that mixed text runs as fast as letters alone.
+// Letters move along A..Z by a sequence of shifts (0..25), forward when encoding,
+// back when decoding, one shift per letter, the sequence starting over at its end;
+// other bytes keep their value and use no shift. No branch per byte, so that mixed
+// text runs as fast as letters alone, and within a run of up to Lauf bytes not even
+// the start-over costs a step: the sequence is held with its first Lauf shifts
+// repeated after its end.
 class Verschieber {
 public:
-    explicit Verschieber(std::string folge) : folge_(std::move(folge))
+    static constexpr std::size_t Lauf = 256;
+
+    // laenge shifts, which fuellen(char* platz) writes into the first laenge places.
+    template <typename Fuellen>
+    Verschieber(Richtung richtung, std::size_t laenge, Fuellen fuellen)
+        : laenge_(laenge), zyklus_(std::max<std::size_t>(laenge, 1)), folge_(zyklus_ + Lauf)
     {
-        if (folge_.empty())
-            folge_.push_back(0); // a text without letters never uses it
-        for (std::size_t s = 0; s < tabellen_.size(); ++s)
+        char* f = folge_.data();
+        f[0] = 0; // a text without letters never uses it
+        fuellen(f);
+        for (std::size_t i = zyklus_; i < zyklus_ + Lauf; ++i)
+            f[i] = f[i - zyklus_];
+        for (std::size_t s = 0; s < tabellen_.size(); ++s) {
+            const int schritt = richtung == Richtung::Codieren ? static_cast<int>(s) : (26 - static_cast<int>(s)) % 26;
             tabellen_[s] = ErsetzungFuerBuchstaben(
-                [s](char c) { return static_cast<char>('A' + (c - 'A' + static_cast<int>(s)) % 26); });
+                [schritt](char c) { return static_cast<char>('A' + (c - 'A' + schritt) % 26); });
+        }
     }
+
+    // The sequence of shifts, once.
+    std::string_view Folge() const { return {folge_.data(), laenge_}; }
 
     void operator()(const char* ein, char* aus, std::size_t n)
     {
         const auto* folge = reinterpret_cast<const unsigned char*>(folge_.data());
-        const std::size_t laenge = folge_.size();
-        std::size_t i = i_;
-        for (std::size_t j = 0; j < n; ++j) {
-            const auto b = static_cast<unsigned char>(ein[j]);
-            aus[j] = tabellen_[folge[i]][b];
-            i += BuchstabenTabelle[b];
-            i = i == laenge ? 0 : i;
+        while (n > 0) {
+            const std::size_t m = std::min(n, Lauf);
+            std::size_t i = i_;
+            for (std::size_t j = 0; j < m; ++j) {
+                const auto b = static_cast<unsigned char>(ein[j]);
+                aus[j] = tabellen_[folge[i]][b];
+                i += BuchstabenTabelle[b];
+            }
+            i_ = i % zyklus_;
+            ein += m;
+            aus += m;
+            n -= m;
         }
-        i_ = i;
     }
 
 private:
-    std::string folge_;
+    std::size_t laenge_;
+    std::size_t zyklus_;
+    BigBuffer folge_;
     std::size_t i_ = 0;
     std::array<TErsetzung, 26> tabellen_;
 };
-
-// Shifts that undo the given ones.
-std::string Zurueck(std::string folge)
-{
-    for (char& s : folge)
-        s = static_cast<char>((26 - s) % 26);
-    return folge;
-}
 
 // ---- A text held whole ----
 
@@ -283,8 +297,8 @@ std::string VigenereFolge(const std::string& schluesselwort)
 
 void Vigenere(Richtung richtung, const std::string& schluesselwort)
 {
-    std::string folge = VigenereFolge(schluesselwort);
-    Verschieber umsetzer(richtung == Richtung::Codieren ? std::move(folge) : Zurueck(std::move(folge)));
+    const std::string folge = VigenereFolge(schluesselwort);
+    Verschieber umsetzer(richtung, folge.size(), [&folge](char* f) { std::memcpy(f, folge.data(), folge.size()); });
     Austausch dateien(richtung);
     Durchreichen(dateien.quelle, dateien.ziel, umsetzer);
     dateien.Schliessen();
@@ -425,13 +439,12 @@ void Vertauschen(Richtung richtung, const Spalten& spalten)
 
 // ---- One Time Pad ----
 
-// n pad letters as shifts 0..25, uniformly from the system's random source: a
-// random byte of 234 or more is dropped, so that each of the 26 values takes
-// exactly 9 of the 234 byte values that are kept.
-std::string ZufallsFolge(std::size_t n)
+// n pad letters as shifts 0..25 into folge, uniformly from the system's random
+// source: a random byte of 234 or more is dropped, so that each of the 26 values
+// takes exactly 9 of the 234 byte values that are kept.
+void ZufallsFolge(char* folge, std::size_t n)
 {
     constexpr std::size_t Block = 1u << 16;
-    std::string folge(n, '\0');
     std::vector<unsigned char> roh(std::min(Block, n + n / 8 + 16));
     std::size_t i = 0;
     while (i < n) {
@@ -443,12 +456,11 @@ std::string ZufallsFolge(std::size_t n)
             if (roh[j] < 234)
                 folge[i++] = static_cast<char>(roh[j] % 26);
     }
-    return folge;
 }
 
 // The pad file: groups of five letters separated by a blank, ten groups a line,
 // lines separated by CR LF, no line break after the last.
-void BlockSchreiben(const std::string& blockdatei, const std::string& folge)
+void BlockSchreiben(const std::string& blockdatei, std::string_view folge)
 {
     constexpr std::size_t ProZeile = 50;
     UserFileTarget datei;
@@ -471,21 +483,21 @@ void BlockSchreiben(const std::string& blockdatei, const std::string& folge)
     datei.Commit();
 }
 
-// The first höchstens letters of the pad file as shifts 0..25; every other byte is
-// ignored. Fewer when the file has fewer.
-std::string BlockLesen(UserFileSource& datei, std::size_t hoechstens)
+// The first höchstens letters of the pad file as shifts 0..25 into folge; every
+// other byte is ignored. Gives their number, fewer when the file has fewer.
+std::size_t BlockLesen(UserFileSource& datei, char* folge, std::size_t hoechstens)
 {
-    std::string folge;
+    std::size_t gelesen = 0;
     std::vector<char> block(1u << 16);
-    while (folge.size() < hoechstens) {
+    while (gelesen < hoechstens) {
         const std::size_t n = datei.Read(block.data(), block.size());
         if (n == 0)
             break;
-        for (std::size_t i = 0; i < n && folge.size() < hoechstens; ++i)
+        for (std::size_t i = 0; i < n && gelesen < hoechstens; ++i)
             if (IstBuchstabe(block[i]))
-                folge += static_cast<char>(Gross(block[i]) - 'A');
+                folge[gelesen++] = static_cast<char>(Gross(block[i]) - 'A');
     }
-    return folge;
+    return gelesen;
 }
 
 // The number of letters of an exchange file, up to its end or first Ctrl-Z.
@@ -601,12 +613,12 @@ void Codieren_OneTimePad(const std::string& Blockdatei)
     const GanzerText text(quelle);
     quelle.Close();
 
-    std::string folge = ZufallsFolge(text.Buchstaben());
-    BlockSchreiben(Blockdatei, folge);
+    const std::size_t n = text.Buchstaben();
+    Verschieber umsetzer(Richtung::Codieren, n, [n](char* f) { ZufallsFolge(f, n); });
+    BlockSchreiben(Blockdatei, umsetzer.Folge());
 
     TextTarget ziel;
     ziel.Create(CodeDatei);
-    Verschieber umsetzer(std::move(folge));
     text.Schreiben(ziel, umsetzer);
     ziel.Close();
 }
@@ -618,13 +630,13 @@ void Decodieren_OneTimePad(const std::string& Blockdatei)
     UserFileSource block;
     block.Open(Blockdatei);
     const std::size_t n = BuchstabenZaehlen(CodeDatei);
-    std::string folge = BlockLesen(block, n);
+    std::size_t gelesen = 0;
+    Verschieber umsetzer(Richtung::Decodieren, n, [&](char* f) { gelesen = BlockLesen(block, f, n); });
     block.Close();
-    if (folge.size() < n)
-        throw Exception("Der One-Time-Pad ist zu kurz: er hat " + std::to_string(folge.size()) +
+    if (gelesen < n)
+        throw Exception("Der One-Time-Pad ist zu kurz: er hat " + std::to_string(gelesen) +
                         " Buchstaben, der Text " + std::to_string(n) + ".");
 
-    Verschieber umsetzer(Zurueck(std::move(folge)));
     Austausch dateien(Richtung::Decodieren);
     Durchreichen(dateien.quelle, dateien.ziel, umsetzer);
     dateien.Schliessen();

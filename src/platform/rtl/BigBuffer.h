@@ -1,6 +1,6 @@
-// Memory for a text held whole: taken from the system in one piece, in huge pages
-// where the system offers them, so that filling it costs one page fault per 2 MiB
-// instead of one per 4 KiB. Only the pages written to take memory.
+// Memory for a text held whole: taken from the system in one piece, from 2 MiB on
+// in huge pages where the system offers them, so that filling it costs one page
+// fault per 2 MiB instead of one per 4 KiB. Only the pages written to take memory.
 //
 // BigBuffer_posix.cpp implements this for POSIX; a Windows build replaces that file.
 #pragma once

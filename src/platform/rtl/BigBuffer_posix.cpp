@@ -1,6 +1,7 @@
 // BigBuffer on POSIX systems: an anonymous mmap(2), marked for huge pages.
 #include "BigBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -17,15 +18,16 @@ BigBuffer::BigBuffer(std::size_t size) : size_(size)
 {
     if (size > SIZE_MAX - HugePage)
         throw std::bad_alloc();
-    // Whole huge pages: the system places such a mapping on a huge-page boundary.
-    mapped_ = (size + HugePage - 1) / HugePage * HugePage;
-    if (mapped_ == 0)
-        mapped_ = HugePage;
+    // From 2 MiB on whole huge pages, which the system places on a huge-page
+    // boundary; below that, small pages (mmap rounds the length up itself).
+    const bool huge = size >= HugePage;
+    mapped_ = huge ? (size + HugePage - 1) / HugePage * HugePage : std::max<std::size_t>(size, 1);
     void* p = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     // Only a wish: without huge pages the buffer works the same, more slowly.
-    ::madvise(p, mapped_, MADV_HUGEPAGE);
+    if (huge)
+        ::madvise(p, mapped_, MADV_HUGEPAGE);
     data_ = static_cast<char*>(p);
 }
 
