@@ -1,7 +1,13 @@
-// Encodes a 64 MiB "Klar.tmp" with Codieren_Caesar and copies the same file
-// with a bare loop of 128-byte read()/write() calls, several times each, in a
-// temporary folder; prints both medians and their ratio.
-// The cipher should stay within 1.15 times the bare loop.
+// The cipher routines against a bare loop of 128-byte read()/write() calls, in a
+// temporary folder; prints medians and ratios:
+//  - 64 MiB "Klar.tmp": Caesar, keyword, Vigenère and Vertauschung encoding, each
+//    against the bare loop (goals: at most 1.05 times, Vertauschung 1.5 times);
+//  - the peak memory of Vertauschung encoding and decoding of those 64 MiB, each in
+//    a child process of its own (goal: at most 2.5 times the file size);
+//  - 16 MiB "Klar.tmp": One Time Pad encoding (pad file written and synced) against
+//    Caesar on the same text (goal: at most 1.5 times).
+// Times are wall-clock medians; the processor time (user and system) of the same
+// runs is printed beside them, as it suffers less when other work shares the machine.
 #include "Codealgo.h"
 
 #include <algorithm>
@@ -9,27 +15,33 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::size_t FileSize = 64u << 20;
+constexpr std::size_t PadFileSize = 16u << 20;
 constexpr int Runs = 7;
+const char* const Keyword = "Geheimschrift";
 
 // Letters, digits, blanks, CR LF line breaks and bytes 128-255; never a Ctrl-Z.
-void WriteSource(const char* name)
+void WriteSource(const char* name, std::size_t size)
 {
     std::string text;
-    text.reserve(FileSize);
+    text.reserve(size);
     std::uint32_t x = 12345;
     std::size_t column = 0;
-    while (text.size() < FileSize) {
+    while (text.size() < size) {
         x = x * 1664525u + 1013904223u;
         const std::uint32_t r = x >> 8;
         if (++column >= 60 + r % 20) {
@@ -45,7 +57,7 @@ void WriteSource(const char* name)
         default: text += static_cast<char>(128 + (r >> 3) % 128); break;
         }
     }
-    text.resize(FileSize);
+    text.resize(size);
     std::ofstream(name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -68,18 +80,144 @@ void BareCopy()
     ::close(out);
 }
 
-template <typename F>
-double Seconds(F f)
+// User and system time of this process so far, in seconds.
+double ProcessorSeconds()
 {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+struct Contender {
+    Contender(const char* n, double g, std::function<void()> r) : name(n), goal(g), run(std::move(r)) {}
+
+    const char* name;
+    double goal; // the greatest ratio wanted
+    std::function<void()> run;
+    std::vector<double> seconds;     // wall clock
+    std::vector<double> processor;   // user and system time
+
+    double Wall() const { return Median(seconds); }
+    double Processor() const { return Median(processor); }
+};
+
+// Runs all contenders Runs times, interleaved so that drifts of the machine hit all alike.
+void Race(std::vector<Contender>& contenders)
+{
+    for (auto& c : contenders)
+        c.run(); // warm-up: file in the page cache, target allocated
+    for (int i = 0; i < Runs; ++i)
+        for (auto& c : contenders) {
+            const double processor = ProcessorSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            c.run();
+            c.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            c.processor.push_back(ProcessorSeconds() - processor);
+        }
+}
+
+// A line of /proc/self/status in KiB, such as "VmHWM".
+long StatusKiB(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+            return std::strtol(line.c_str() + n + 1, nullptr, 10);
+    return -1;
+}
+
+// The peak resident memory of a child process that runs f alone, and its resident
+// memory before f, in KiB.
+bool PeakInChild(const std::function<void()>& f, long& peak, long& start)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        long values[2] = {StatusKiB("VmRSS"), -1};
+        try {
+            f();
+            values[1] = StatusKiB("VmHWM");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        const bool ok = ::write(fds[1], values, sizeof values) == static_cast<ssize_t>(sizeof values);
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(fds[1]);
+    long values[2] = {-1, -1};
+    const bool got = pid > 0 && ::read(fds[0], values, sizeof values) == static_cast<ssize_t>(sizeof values);
+    ::close(fds[0]);
+    int status = 0;
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
+    start = values[0];
+    peak = values[1];
+    return got && peak > 0;
+}
+
+void Timing()
+{
+    WriteSource("Klar.tmp", FileSize);
+    std::vector<Contender> c = {
+        {"bare 128-byte copy loop", 1.0, BareCopy},
+        {"Codieren_Caesar", 1.05, [] { Codealgo::Codieren_Caesar(3); }},
+        {"Codieren_Schluessel", 1.05, [] { Codealgo::Codieren_Schluessel(Keyword); }},
+        {"Codieren_Vigenere", 1.05, [] { Codealgo::Codieren_Vigenere(Keyword); }},
+        {"Codieren_Vertauschung", 1.5, [] { Codealgo::Codieren_Vertauschung(Keyword); }},
+    };
+    Race(c);
+    std::printf("64 MiB, keyword \"%s\", %d runs each (median), ratio to the bare loop\n", Keyword, Runs);
+    for (const auto& k : c)
+        std::printf("  %-24s %8.1f ms %6.3f  (goal: at most %.2f); processor %8.1f ms %6.3f\n", k.name,
+                    k.Wall() * 1e3, k.Wall() / c[0].Wall(), k.goal, k.Processor() * 1e3,
+                    k.Processor() / c[0].Processor());
+}
+
+void Memory()
+{
+    // The text exists only as the file here: this process holds next to nothing.
+    std::printf("Peak memory, one child process each, %zu MiB text\n", FileSize >> 20);
+    const std::vector<std::pair<const char*, std::function<void()>>> runs = {
+        {"Codieren_Vertauschung", [] { Codealgo::Codieren_Vertauschung(Keyword); }},
+        {"Decodieren_Vertauschung", [] { Codealgo::Decodieren_Vertauschung(Keyword); }},
+    };
+    for (const auto& [name, run] : runs) {
+        long peak = 0, start = 0;
+        if (!PeakInChild(run, peak, start)) {
+            std::printf("  %-24s failed\n", name);
+            continue;
+        }
+        const double file = static_cast<double>(FileSize) / 1024;
+        std::printf("  %-24s peak %7.1f MiB = %.3f x the file (%.1f MiB before it ran; goal: at most 2.5)\n", name,
+                    peak / 1024.0, peak / file, start / 1024.0);
+    }
+}
+
+void PadTiming()
+{
+    WriteSource("Klar.tmp", PadFileSize);
+    std::vector<Contender> c = {
+        {"Codieren_Caesar", 1.0, [] { Codealgo::Codieren_Caesar(3); }},
+        {"Codieren_OneTimePad", 1.5, [] { Codealgo::Codieren_OneTimePad("bench.otp"); }},
+    };
+    Race(c);
+    std::printf("16 MiB, %d runs each (median), ratio to Caesar\n", Runs);
+    for (const auto& k : c)
+        std::printf("  %-24s %8.1f ms %6.3f  (goal: at most %.2f); processor %8.1f ms %6.3f\n", k.name,
+                    k.Wall() * 1e3, k.Wall() / c[0].Wall(), k.goal, k.Processor() * 1e3,
+                    k.Processor() / c[0].Processor());
 }
 
 } // namespace
@@ -97,20 +235,9 @@ int main()
 
     int status = 0;
     try {
-        WriteSource("Klar.tmp");
-        Codealgo::Codieren_Caesar(3); // warm-up: file in the page cache, target allocated
-        BareCopy();
-
-        std::vector<double> cipher, bare;
-        for (int i = 0; i < Runs; ++i) { // interleaved, so drifts hit both alike
-            cipher.push_back(Seconds([] { Codealgo::Codieren_Caesar(3); }));
-            bare.push_back(Seconds(BareCopy));
-        }
-        const double c = Median(cipher), b = Median(bare);
-        std::printf("64 MiB, %d runs each (median)\n", Runs);
-        std::printf("Codieren_Caesar:         %8.1f ms\n", c * 1e3);
-        std::printf("bare 128-byte copy loop: %8.1f ms\n", b * 1e3);
-        std::printf("ratio:                   %8.3f (goal: at most 1.15)\n", c / b);
+        Timing();
+        Memory();
+        PadTiming();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         status = 1;

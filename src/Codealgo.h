@@ -1,10 +1,12 @@
-// The cipher routines: Caesar shift and keyword substitution.
+// The cipher routines: Caesar shift, keyword substitution, Vigenère, Vertauschung
+// (a keyed columnar transposition) and the One Time Pad.
 //
-// Each routine reads one exchange file of the current directory letter by letter
-// and writes the other: encoding reads "Klar.tmp" and writes "Code.tmp", decoding
-// the other way round. Letters are A-Z and a-z; they come out in upper case, every
-// other byte passes unchanged, and a Ctrl-Z ends the text. File failures throw
-// EInOutError (SysUtils.h); the exchange files are never deleted.
+// Each routine reads one exchange file of the current directory and writes the
+// other: encoding reads "Klar.tmp" and writes "Code.tmp", decoding the other way
+// round. Letters are A-Z and a-z; they come out in upper case, every other byte
+// passes unchanged, and a Ctrl-Z ends the text. File failures throw EInOutError
+// (SysUtils.h), a keyword or pad that cannot serve throws Exception before any
+// file is written; the exchange files are never deleted.
 #pragma once
 
 #include "SysUtils.h"
@@ -14,6 +16,10 @@
 #include <string>
 
 namespace Codealgo {
+
+// The exchange files, relative to the current directory.
+inline constexpr const char* KlarDatei = "Klar.tmp";
+inline constexpr const char* CodeDatei = "Code.tmp";
 
 // Moves every letter Verschiebung places forward (encoding) or back (decoding)
 // along A..Z, wrapping around. Any 32-bit value is accepted.
@@ -37,5 +43,37 @@ void Codieren_Schluessel(const std::string& Schluesselwort);
 // read; a letter that is no entry comes out upper-cased. Any keyword is accepted,
 // so texts coded with digits or other characters in the keyword still decode.
 void Decodieren_Schluessel(const std::string& Schluesselwort);
+
+// The keywords of Vigenère and Vertauschung: their letters count, case-insensitively,
+// blanks are skipped. Any other character, or too few letters (Vigenère one,
+// Vertauschung two), throws Exception before any file is touched.
+
+// The i-th letter of the text (counting letters only, from the start of the file)
+// moves forward (encoding) or back (decoding) by the keyword's letter i modulo its
+// length, A = 0 ... Z = 25.
+void Codieren_Vigenere(const std::string& Schluesselwort);
+void Decodieren_Vigenere(const std::string& Schluesselwort);
+
+// The text's letters, written row by row under the keyword's letters, are read
+// off column by column, the columns in the order of their key letters (equal ones
+// from left to right), and put back into the letter places of the text; every
+// other byte stays where it is. Decoding is the inverse. Holds the whole text in
+// memory, about twice its size.
+void Codieren_Vertauschung(const std::string& Schluesselwort);
+void Decodieren_Vertauschung(const std::string& Schluesselwort);
+
+// Encoding draws a fresh random pad of one letter per letter of "Klar.tmp" from
+// the system's cryptographic random source, writes it into the file Blockdatei
+// (the user's own file: groups of five letters, ten groups a line, CR LF between
+// lines; owner-only; whole or not at all), and only then writes "Code.tmp", the
+// i-th letter moved forward by pad letter i. A pad that cannot be written leaves
+// "Code.tmp" and any file at Blockdatei as they were.
+void Codieren_OneTimePad(const std::string& Blockdatei);
+
+// Decoding takes the letters of the file Blockdatei, case-insensitively, ignoring
+// every other byte, and moves the i-th letter of "Code.tmp" back by pad letter i.
+// A pad with fewer letters than the text is refused before "Klar.tmp" is touched;
+// a longer one gives its first letters.
+void Decodieren_OneTimePad(const std::string& Blockdatei);
 
 } // namespace Codealgo

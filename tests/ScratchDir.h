@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
+#include <set>
 #include <string>
 
 #include <dirent.h>
@@ -63,6 +65,43 @@ public:
         return s;
     }
 
+    // Every byte value but Ctrl-Z once, then size random bytes other than Ctrl-Z
+    // (the same ones for the same seed).
+    static std::string RandomText(std::size_t size, unsigned seed)
+    {
+        std::string s = AllBytesButCtrlZ();
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> byte(0, 254);
+        for (std::size_t i = 0; i < size; ++i) {
+            const int b = byte(random);
+            s += static_cast<char>(b < 26 ? b : b + 1);
+        }
+        return s;
+    }
+
+    // Letters a-z upper-cased, every other byte as it is.
+    static std::string Upper(std::string s)
+    {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
+        return s;
+    }
+
+    // Writes the source exchange file, runs a cipher routine and gives its target.
+    static std::string Encode(const std::function<void()>& routine, const std::string& plain)
+    {
+        WriteFile("Klar.tmp", plain);
+        routine();
+        return ReadFile("Code.tmp");
+    }
+    static std::string Decode(const std::function<void()>& routine, const std::string& code)
+    {
+        WriteFile("Code.tmp", code);
+        routine();
+        return ReadFile("Klar.tmp");
+    }
+
     static std::string ReadFile(const std::string& name)
     {
         std::ifstream f(name, std::ios::binary);
@@ -79,6 +118,15 @@ public:
     {
         struct stat st {};
         return ::lstat(name.c_str(), &st) == 0 ? (st.st_mode & 07777u) : 0u;
+    }
+
+    // The names in the current folder, hidden ones included.
+    static std::set<std::string> Entries()
+    {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            names.insert(e.path().filename().string());
+        return names;
     }
 
     // Entries of /proc/self/fd: the open file descriptors (plus the one listing them).

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <new>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,15 +17,17 @@
 namespace {
 
 using namespace Codealgo;
-using CodealgoTest = ScratchDir;
 
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return s;
-}
+// Every test runs in a scratch folder that also holds "A.otp", a pad of letters A
+// only: decoding with it changes nothing but the case of letters.
+class CodealgoTest : public ScratchDir {
+protected:
+    void SetUp() override
+    {
+        ScratchDir::SetUp();
+        WriteFile("A.otp", std::string(4000, 'A'));
+    }
+};
 
 std::string Lower(std::string s)
 {
@@ -32,34 +37,38 @@ std::string Lower(std::string s)
     return s;
 }
 
-std::string Encode(const std::function<void()>& routine, const std::string& plain)
-{
-    ScratchDir::WriteFile("Klar.tmp", plain);
-    routine();
-    return ScratchDir::ReadFile("Code.tmp");
-}
-
-std::string Decode(const std::function<void()>& routine, const std::string& code)
-{
-    ScratchDir::WriteFile("Code.tmp", code);
-    routine();
-    return ScratchDir::ReadFile("Klar.tmp");
-}
-
-// The four routines; with shift 0 and the empty keyword each only upper-cases letters.
+// The routines of the frame. Each decoding routine creates its target before it
+// opens its source, except the One Time Pad's, which first checks the pad against
+// the text.
 struct Routine {
     const char* name;
     bool encodes;
     std::function<void()> run;
+    std::string fromAbc; // what "abc" becomes
+    bool targetFirst = !encodes;
     const char* source() const { return encodes ? "Klar.tmp" : "Code.tmp"; }
     const char* target() const { return encodes ? "Code.tmp" : "Klar.tmp"; }
 };
+
+// With these arguments each routine only upper-cases letters.
 const std::vector<Routine> identityRoutines = {
-    {"Codieren_Caesar", true, [] { Codieren_Caesar(0); }},
-    {"Decodieren_Caesar", false, [] { Decodieren_Caesar(0); }},
-    {"Codieren_Schluessel", true, [] { Codieren_Schluessel(""); }},
-    {"Decodieren_Schluessel", false, [] { Decodieren_Schluessel(""); }},
+    {"Codieren_Caesar", true, [] { Codieren_Caesar(0); }, "ABC"},
+    {"Decodieren_Caesar", false, [] { Decodieren_Caesar(0); }, "ABC"},
+    {"Codieren_Schluessel", true, [] { Codieren_Schluessel(""); }, "ABC"},
+    {"Decodieren_Schluessel", false, [] { Decodieren_Schluessel(""); }, "ABC"},
+    {"Codieren_Vigenere", true, [] { Codieren_Vigenere("a"); }, "ABC"},
+    {"Decodieren_Vigenere", false, [] { Decodieren_Vigenere(" A "); }, "ABC"},
+    {"Decodieren_OneTimePad", false, [] { Decodieren_OneTimePad("A.otp"); }, "ABC", false},
 };
+
+// Those, and the transposition, which holds the whole text before it writes.
+const std::vector<Routine> frameRoutines = [] {
+    std::vector<Routine> r = identityRoutines;
+    // Two columns: A.C over B, read column by column, and the inverse.
+    r.push_back({"Codieren_Vertauschung", true, [] { Codieren_Vertauschung("ab"); }, "ACB"});
+    r.push_back({"Decodieren_Vertauschung", false, [] { Decodieren_Vertauschung("AB"); }, "ACB"});
+    return r;
+}();
 
 // ---- Caesar ----
 
@@ -204,6 +213,164 @@ TEST_F(CodealgoTest, DecodingRestoresEncodedTextInUpperCase)
     }
 }
 
+// ---- Vigenère and Vertauschung ----
+
+TEST_F(CodealgoTest, VigenereAndVertauschungExamples)
+{
+    struct Case {
+        const char* cipher;
+        std::string keyword;
+        std::string plain;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {"Vigenere", "lemon", "ATTACK AT DAWN", "LXFOPV EF RNHR"},
+        {"Vigenere", "Geheimsprachen", "Angriff im Morgengrauen!", "GRNVQRX XD MQYKRTKYECQF!"},
+        // Neither a line break nor any other non-letter advances or restarts the key.
+        {"Vigenere", " Le Mon ", "attack\r\n\xE4" "at, 9 dawn", "LXFOPV\r\n\xE4" "EF, 9 RNHR"},
+        {"Vigenere", "lemonade", "at", "LX"},
+        {"Vertauschung", "ZEBRAS", "WEAREDISCOVEREDFLEEATONCE", "EVLNACDTESEAROFODEECWIREE"},
+        {"Vertauschung", "ZEBRAS", "We are discovered. Flee at once!", "EV LNA CDTESEAROF. ODEE CW IREE!"},
+        // Columns A, B, A: read as the first, the third, the second; the first
+        // column holds one letter more.
+        {"Vertauschung", "aba", "abc-de\r\nfg", "ADG-CF\r\nBE"},
+        // Five columns for three letters: two stay empty.
+        {"Vertauschung", "ZYXWV", "a b c", "C B A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cipher) + " " + c.keyword);
+        const bool vigenere = std::string(c.cipher) == "Vigenere";
+        const auto encode = [&] { vigenere ? Codieren_Vigenere(c.keyword) : Codieren_Vertauschung(c.keyword); };
+        const auto decode = [&] { vigenere ? Decodieren_Vigenere(c.keyword) : Decodieren_Vertauschung(c.keyword); };
+        EXPECT_EQ(Encode(encode, c.plain), c.code);
+        EXPECT_EQ(Decode(decode, c.code), Upper(c.plain));
+        EXPECT_EQ(Decode(decode, Lower(c.code)), Upper(c.plain));
+    }
+}
+
+TEST_F(CodealgoTest, UnfitKeywordsAreRefusedBeforeAnyFileIsTouched)
+{
+    const std::string otherCharacter = "Das Schlüsselwort darf nur Buchstaben von A bis Z und Leerzeichen enthalten";
+    const std::string noLetter = "Das Schlüsselwort muss mindestens einen Buchstaben enthalten";
+    const std::string oneLetter = "Das Schlüsselwort muss mindestens zwei Buchstaben enthalten";
+    struct Case {
+        std::string keyword;
+        std::string vigenere;     // the refusal, empty if accepted
+        std::string vertauschung; // the same
+    };
+    const std::vector<Case> cases = {
+        {"AB1", otherCharacter, otherCharacter},
+        {"K\xC3\xA4se", otherCharacter, otherCharacter},
+        {"K\xE4se", otherCharacter, otherCharacter},
+        {"Ge-heim", otherCharacter, otherCharacter},
+        {"Ge\theim", otherCharacter, otherCharacter},
+        {std::string("A\0B", 3), otherCharacter, otherCharacter},
+        {"7", otherCharacter, otherCharacter},
+        {"", noLetter, oneLetter},
+        {"   ", noLetter, oneLetter},
+        {" q ", "", oneLetter},
+    };
+    struct Cipher {
+        const char* name;
+        bool encodes;
+        bool vigenere;
+        void (*run)(const std::string&);
+    };
+    const std::vector<Cipher> ciphers = {
+        {"Codieren_Vigenere", true, true, Codieren_Vigenere},
+        {"Decodieren_Vigenere", false, true, Decodieren_Vigenere},
+        {"Codieren_Vertauschung", true, false, Codieren_Vertauschung},
+        {"Decodieren_Vertauschung", false, false, Decodieren_Vertauschung},
+    };
+    for (const auto& cipher : ciphers)
+        for (const auto& c : cases) {
+            const std::string& refusal = cipher.vigenere ? c.vigenere : c.vertauschung;
+            if (refusal.empty())
+                continue;
+            SCOPED_TRACE(std::string(cipher.name) + " '" + c.keyword + "'");
+            const char* source = cipher.encodes ? "Klar.tmp" : "Code.tmp";
+            const char* target = cipher.encodes ? "Code.tmp" : "Klar.tmp";
+            WriteFile(source, "Text");
+            WriteFile(target, "alt");
+            try {
+                cipher.run(c.keyword);
+                ADD_FAILURE() << "accepted";
+            } catch (const EInOutError& e) {
+                ADD_FAILURE() << "file error " << e.ErrorCode;
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message, refusal);
+            }
+            EXPECT_EQ(ReadFile(target), "alt");
+            EXPECT_EQ(ReadFile(source), "Text");
+        }
+}
+
+// Encoding and decoding give the text back in upper case; the coded text keeps
+// every other byte in its place, and a transposition keeps the letters themselves.
+TEST_F(CodealgoTest, NewCiphersRoundTrip)
+{
+    std::string longKey, letters;
+    for (int i = 0; i < 400; ++i)
+        longKey += static_cast<char>((i % 3 ? 'a' : 'A') + (i * 7) % 26);
+    for (int i = 0; i < 1000; ++i)
+        letters += static_cast<char>((i % 5 ? 'a' : 'A') + (i * 11) % 26);
+    struct Cipher {
+        std::string name;
+        std::function<void()> encode;
+        std::function<void()> decode;
+        bool transposes = false;
+    };
+    std::vector<Cipher> ciphers;
+    for (const std::string key : {"lemon", "Geheimsprachen", "a a b b zz", "Z", longKey.c_str()})
+        ciphers.push_back({"Vigenere " + key.substr(0, 20), [key] { Codieren_Vigenere(key); },
+                           [key] { Decodieren_Vigenere(key); }});
+    for (const std::string key : {"ZEBRAS", "ba", "aa", "zyx wvu tsr qpo nml kji hgf edc ba", "Hello World Hello",
+                                  longKey.c_str()})
+        ciphers.push_back({"Vertauschung " + key.substr(0, 20), [key] { Codieren_Vertauschung(key); },
+                           [key] { Decodieren_Vertauschung(key); }, true});
+    ciphers.push_back({"One Time Pad", [] { Codieren_OneTimePad("rt.otp"); },
+                       [] { Decodieren_OneTimePad("rt.otp"); }});
+
+    const std::vector<std::string> texts = {
+        "",
+        "Ab",
+        std::string("1234 !?\r\n\xE4\xF6\xFC\xDF\0\xFF", 15),
+        "Letzte Zeile ohne Umbruch",
+        letters + "\r\n",
+        RandomText(3000, 1),
+        RandomText(3000, 2) + "\x1a" + RandomText(100, 3),
+        "\x1a" "abc",
+        RandomText(300000, 4), // more than one piece of a text held whole
+    };
+    for (const auto& cipher : ciphers)
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            SCOPED_TRACE(cipher.name + ", text " + std::to_string(t));
+            const std::string plain = Upper(texts[t].substr(0, texts[t].find('\x1a')));
+            const std::string code = Encode(cipher.encode, texts[t]);
+            ASSERT_EQ(code.size(), plain.size());
+            std::string plainLetters, codeLetters;
+            for (std::size_t i = 0; i < plain.size(); ++i) {
+                const bool letter = (plain[i] >= 'A' && plain[i] <= 'Z');
+                if (letter) {
+                    plainLetters += plain[i];
+                    codeLetters += code[i];
+                    ASSERT_TRUE(code[i] >= 'A' && code[i] <= 'Z') << i;
+                } else {
+                    ASSERT_EQ(code[i], plain[i]) << i;
+                }
+            }
+            if (plainLetters.size() >= 100) {
+                EXPECT_NE(code, plain);
+            }
+            if (cipher.transposes) {
+                std::sort(plainLetters.begin(), plainLetters.end());
+                std::sort(codeLetters.begin(), codeLetters.end());
+                EXPECT_EQ(codeLetters, plainLetters);
+            }
+            EXPECT_EQ(Decode(cipher.decode, code), plain);
+        }
+}
+
 // ---- The frame ----
 
 TEST_F(CodealgoTest, FrameCopiesEveryByteUpToCtrlZ)
@@ -237,7 +404,7 @@ TEST_F(CodealgoTest, FrameCopiesEveryByteUpToCtrlZ)
 
 TEST_F(CodealgoTest, CreatedTargetIsOwnerOnly)
 {
-    for (const auto& r : identityRoutines) {
+    for (const auto& r : frameRoutines) {
         WriteFile(r.source(), "abc");
         std::filesystem::remove(r.target());
         r.run();
@@ -261,7 +428,7 @@ TEST_F(CodealgoTest, FileFailuresReleaseEveryFileAndLeaveTheTargetAsDescribed)
         {"link at source", Obstacle::LinkSource},
         {"link at target", Obstacle::LinkTarget},
     };
-    for (const auto& r : identityRoutines)
+    for (const auto& r : frameRoutines)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(r.name) + ", " + c.name);
             std::filesystem::remove_all(r.source());
@@ -306,7 +473,7 @@ TEST_F(CodealgoTest, FileFailuresReleaseEveryFileAndLeaveTheTargetAsDescribed)
             // Encoding opens its source first and leaves the target alone;
             // decoding has already emptied its target.
             if (sourceFails) {
-                EXPECT_EQ(ReadFile(r.target()), r.encodes ? "old" : "");
+                EXPECT_EQ(ReadFile(r.target()), r.targetFirst ? "" : "old");
             }
 
             // Nothing is held: the next call creates its target again.
@@ -314,21 +481,53 @@ TEST_F(CodealgoTest, FileFailuresReleaseEveryFileAndLeaveTheTargetAsDescribed)
             std::filesystem::remove_all(r.target());
             WriteFile(r.source(), "abc");
             r.run();
-            EXPECT_EQ(ReadFile(r.target()), "ABC");
+            EXPECT_EQ(ReadFile(r.target()), r.fromAbc);
         }
+}
+
+TEST_F(CodealgoTest, ATextBeyondTheMemoryEndsTheTranspositionWithBadAlloc)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    // The transposition holds the whole text; with 4 MiB of address space to spare,
+    // 8 MiB do not fit. The window shows std::bad_alloc as "Out of memory".
+    WriteFile("Klar.tmp", std::string(8u << 20, 'x'));
+    const int code = InChild([] {
+        rlimit limit{};
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0)
+                limit.rlim_cur = limit.rlim_max = (std::stoul(line.substr(7)) << 10) + (4u << 20);
+        if (limit.rlim_cur == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            return 200;
+        const int fdsBefore = OpenFdCount();
+        try {
+            Codieren_Vertauschung("ZEBRAS");
+            return 201;
+        } catch (const std::bad_alloc&) {
+            return OpenFdCount() == fdsBefore ? 0 : 202;
+        }
+    });
+    EXPECT_EQ(code, 0);
+#endif
 }
 
 TEST_F(CodealgoTest, AFailingWriteLeavesTheWholeBlocksWritten)
 {
     // With a file-size limit of 256 bytes the third block cannot be written:
     // at closing for 300 bytes, in the middle of the text for 500.
-    for (const auto& r : identityRoutines)
+    for (const auto& r : frameRoutines)
         for (const std::size_t size : {std::size_t{300}, std::size_t{500}}) {
             SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(size) + " bytes");
             std::string source;
             for (std::size_t i = 0; i < size; ++i)
                 source += static_cast<char>('a' + i % 26);
             WriteFile(r.source(), source);
+            r.run();
+            const std::string whole = ReadFile(r.target());
+            ASSERT_EQ(whole.size(), size);
             std::filesystem::remove(r.target());
 
             const int code = InChild([&r] {
@@ -346,7 +545,7 @@ TEST_F(CodealgoTest, AFailingWriteLeavesTheWholeBlocksWritten)
                 }
             });
             EXPECT_EQ(code, 101);
-            EXPECT_EQ(ReadFile(r.target()), Upper(source.substr(0, 256)));
+            EXPECT_EQ(ReadFile(r.target()), whole.substr(0, 256));
         }
 }
 

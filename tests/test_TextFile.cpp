@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -53,15 +57,31 @@ TEST_F(TextFileTest, TargetReachesTheFileOnlyInWholeBlocks)
     };
     const std::vector<Case> cases = {{0, 0}, {1, 0}, {128, 0}, {129, 128}, {256, 128}, {257, 256}, {1000, 896}};
     const std::string text = ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ();
-    for (const auto& c : cases) {
-        TextTarget target;
-        target.Create("out");
-        for (std::size_t i = 0; i < c.written; ++i)
-            target.Write(text[i]);
-        EXPECT_EQ(std::filesystem::file_size("out"), c.onDiskBeforeClose) << c.written;
-        target.Close();
-        EXPECT_EQ(ReadFile("out"), text.substr(0, c.written)) << c.written;
-    }
+    // By characters, or in runs of up to 7 through Room and Commit: the same blocks.
+    const std::vector<std::function<void(TextTarget&, std::string_view)>> ways = {
+        [](TextTarget& t, std::string_view s) {
+            for (char c : s)
+                t.Write(c);
+        },
+        [](TextTarget& t, std::string_view s) {
+            while (!s.empty()) {
+                const std::span<char> room = t.Room();
+                const std::size_t n = std::min({room.size(), s.size(), std::size_t{7}});
+                std::copy_n(s.begin(), n, room.begin());
+                t.Commit(n);
+                s.remove_prefix(n);
+            }
+        },
+    };
+    for (std::size_t way = 0; way < ways.size(); ++way)
+        for (const auto& c : cases) {
+            TextTarget target;
+            target.Create("out");
+            ways[way](target, std::string_view(text).substr(0, c.written));
+            EXPECT_EQ(std::filesystem::file_size("out"), c.onDiskBeforeClose) << way << ", " << c.written;
+            target.Close();
+            EXPECT_EQ(ReadFile("out"), text.substr(0, c.written)) << way << ", " << c.written;
+        }
 }
 
 TEST_F(TextFileTest, TargetEmptiesAnExistingFile)
@@ -113,6 +133,19 @@ TEST_F(TextFileTest, SourceEndsAtCtrlZOrThePhysicalEnd)
         EXPECT_TRUE(source.Eof());
         EXPECT_EQ(source.Read(), TextSource::CtrlZ);
         EXPECT_TRUE(source.Eof());
+        EXPECT_TRUE(source.ReadRun().empty());
+        source.Close();
+
+        // Run by run: the same text, no run beyond a block.
+        source.Open("in");
+        std::string runs;
+        for (std::string_view run = source.ReadRun(); !run.empty() && runs.size() < 65536; run = source.ReadRun()) {
+            EXPECT_LE(run.size(), TextSource::BufferSize);
+            runs += run;
+        }
+        EXPECT_EQ(runs, c.expected) << c.content.size();
+        EXPECT_TRUE(source.Eof());
+        EXPECT_TRUE(source.ReadRun().empty());
         source.Close();
     }
 }

@@ -73,3 +73,34 @@ std::string ErrorMessage(int code);
 void IgnoreFileSizeSignal();
 
 } // namespace OsFile
+
+// ---- Files that the user names in a file dialog, such as a pad file ----
+// Unlike the exchange files, these follow a symbolic link at the name: the user
+// chose the name, and the link leads where the user keeps the file.
+
+namespace OsFile {
+
+// Opens an existing regular file for reading, at its start. Never waits: a folder,
+// FIFO, device or socket at the name is refused at once with 5.
+int OpenUserRead(const std::string& name, Handle& h);
+
+// The file that a new file for name should replace: where a symbolic link at the
+// name points (2 if it points nowhere), else name itself.
+int ReplacementTarget(const std::string& name, std::string& target);
+
+// Creates a new empty file under a fresh name in the folder of beside, readable and
+// writable by its owner only; tempName receives its name.
+int CreateTemporary(const std::string& beside, std::string& tempName, Handle& h);
+
+// Writes the file's data through to its medium.
+int Sync(Handle h);
+
+// Puts the file from in the place of to in one step, replacing a file there.
+int Rename(const std::string& from, const std::string& to);
+
+int Remove(const std::string& name);
+
+// Fills buf with size bytes from the system's cryptographic random source.
+int RandomBytes(void* buf, std::size_t size);
+
+} // namespace OsFile

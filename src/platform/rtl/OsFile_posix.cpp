@@ -250,3 +250,112 @@ std::string ErrorMessage(int code)
 }
 
 } // namespace OsFile
+
+// ---- Files that the user names in a file dialog ----
+
+#include <cstdlib>
+
+#include <sys/random.h>
+
+namespace OsFile {
+
+int OpenUserRead(const std::string& name, Handle& h)
+{
+    if (name.empty())
+        return 3;
+    // O_NONBLOCK: opening a FIFO with no writer must not wait; it is refused below.
+    int fd;
+    do
+        fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return FromErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = FromErrno(errno);
+        ::close(fd);
+        return code;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return 5;
+    }
+    h = fd;
+    return 0;
+}
+
+int ReplacementTarget(const std::string& name, std::string& target)
+{
+    if (name.empty())
+        return 3;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        target = name; // missing or no link: the name itself (creating it reports any failure)
+        return 0;
+    }
+    char* resolved = ::realpath(name.c_str(), nullptr);
+    if (!resolved)
+        return FromErrno(errno);
+    target = resolved;
+    std::free(resolved);
+    return 0;
+}
+
+int CreateTemporary(const std::string& beside, std::string& tempName, Handle& h)
+{
+    if (beside.empty())
+        return 3;
+    const std::size_t slash = beside.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "" : beside.substr(0, slash);
+    std::string pattern = folder + "/.vexaro-XXXXXX";
+    int fd;
+    do
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC); // exclusive, mode 0600
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return FromErrno(errno);
+    tempName = pattern;
+    h = fd;
+    return 0;
+}
+
+int Sync(Handle h)
+{
+    int r;
+    do
+        r = ::fsync(h);
+    while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : FromErrno(errno);
+}
+
+int Rename(const std::string& from, const std::string& to)
+{
+    if (to.empty())
+        return 3;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : FromErrno(errno);
+}
+
+int Remove(const std::string& name)
+{
+    return ::unlink(name.c_str()) == 0 ? 0 : FromErrno(errno);
+}
+
+int RandomBytes(void* buf, std::size_t size)
+{
+    auto* p = static_cast<unsigned char*>(buf);
+    while (size > 0) {
+        // A large request may come back short (at most 32 MiB, or less when a
+        // signal arrives); go on with the rest.
+        const ssize_t n = ::getrandom(p, size, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return FromErrno(errno);
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace OsFile

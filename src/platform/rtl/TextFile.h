@@ -7,6 +7,9 @@
 // when the next character arrives after a full buffer, and as the remaining 1 to 128
 // bytes at closing.
 //
+// Besides one character at a time, both move whole runs of characters (ReadRun,
+// Room and Commit) with the same blocks and the same system calls.
+//
 // Every operation is checked at once; the first failure throws EInOutError with
 // its code and message (see OsFile.h). A file that was not closed, for instance
 // because an exception left the routine, is released by the destructor, which
@@ -17,7 +20,11 @@
 #include "SysUtils.h"
 
 #include <cstddef>
+#include <cstring>
+#include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 
 class TextSource {
 public:
@@ -51,6 +58,21 @@ public:
         return c;
     }
 
+    // The characters from here up to the next Ctrl-Z or the end of the block, taken
+    // as read; a new block is read only when the previous one is used up. Empty at
+    // the end. Valid until the next call on this source.
+    std::string_view ReadRun()
+    {
+        if (pos_ == len_ && !Fill())
+            return {};
+        const char* start = buf_ + pos_;
+        const std::size_t left = len_ - pos_;
+        const void* ctrlZ = std::memchr(start, CtrlZ, left);
+        const std::size_t n = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - start) : left;
+        pos_ += n; // a Ctrl-Z stays unread: the source ends there
+        return {start, n};
+    }
+
     void Close();
 
 private:
@@ -82,6 +104,17 @@ public:
             Flush();
         buf_[pos_++] = c;
     }
+
+    // Room for the next characters in the buffer, for a caller that has at least
+    // one to write: a full buffer is written out first, as Write does. The caller
+    // fills the first n places and then calls Commit(n), n up to the room's size.
+    std::span<char> Room()
+    {
+        if (pos_ == BufferSize)
+            Flush();
+        return {buf_ + pos_, BufferSize - pos_};
+    }
+    void Commit(std::size_t n) { pos_ += n; }
 
     // Writes what is left in the buffer and releases the file.
     void Close();
