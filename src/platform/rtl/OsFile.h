@@ -84,6 +84,9 @@ namespace OsFile {
 // FIFO, device or socket at the name is refused at once with 5.
 int OpenUserRead(const std::string& name, Handle& h);
 
+// True when nothing is at the name, or a regular file (also behind a symbolic link).
+bool IsRegularOrMissing(const std::string& name);
+
 // The file that a new file for name should replace: where a symbolic link at the
 // name points (2 if it points nowhere), else name itself.
 int ReplacementTarget(const std::string& name, std::string& target);

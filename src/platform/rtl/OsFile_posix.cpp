@@ -2,11 +2,13 @@
 #include "OsFile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,15 +251,7 @@ std::string ErrorMessage(int code)
     }
 }
 
-} // namespace OsFile
-
 // ---- Files that the user names in a file dialog ----
-
-#include <cstdlib>
-
-#include <sys/random.h>
-
-namespace OsFile {
 
 int OpenUserRead(const std::string& name, Handle& h)
 {
@@ -282,6 +276,14 @@ int OpenUserRead(const std::string& name, Handle& h)
     }
     h = fd;
     return 0;
+}
+
+bool IsRegularOrMissing(const std::string& name)
+{
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
 }
 
 int ReplacementTarget(const std::string& name, std::string& target)

@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>

@@ -6,12 +6,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 [[noreturn]] void ThrowOpenError(const QString& name)
@@ -27,45 +21,17 @@ namespace {
     throw EWriteError("Stream write error");
 }
 
-// Opens a file for reading without ever waiting: a FIFO would block the
-// window until some writer came, and a device such as /dev/zero never ends.
-// Only a regular file (also behind a symbolic link) is taken; -1 otherwise.
-int OpenRegularFile(const QString& name)
-{
-    int fd;
-    do
-        fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Saving may replace a regular file or create a new one, nothing else: a
-// FIFO would block the window, and a device must never be written over.
-bool MayBeSavedTo(const QString& name)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(name).constData(), &st) != 0)
-        return errno == ENOENT;
-    return S_ISREG(st.st_mode);
-}
-
 } // namespace
 
 TFileReader::TFileReader(const QString& name) : file_(name)
 {
-    const int fd = OpenRegularFile(name);
-    if (fd < 0 || !file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    // Never waits: a FIFO would block the window until some writer came, and a
+    // device such as /dev/zero never ends. Only a regular file is taken.
+    OsFile::Handle fd;
+    if (OsFile::OpenUserRead(QFile::encodeName(name).toStdString(), fd) != 0)
+        ThrowOpenError(name);
+    if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        OsFile::Close(fd);
         ThrowOpenError(name);
     }
 }
@@ -87,7 +53,9 @@ void TFileReader::Rewind()
 
 void SaveFileReplacing(const QString& name, const std::string& bytes)
 {
-    if (!MayBeSavedTo(name))
+    // A FIFO at the name would block the window, and a device must never be
+    // written over: only a regular file is replaced.
+    if (!OsFile::IsRegularOrMissing(QFile::encodeName(name).toStdString()))
         ThrowCreateError(name);
     QSaveFile file(name);
     // Where the folder takes no new file but the file itself may be written,
