@@ -1,5 +1,6 @@
 // The cipher commands of the menus "Codieren" and "Decodieren", driven through
 // the real window, its real menus, prompts and message boxes.
+#include "ErrorDisplay.h"
 #include "GuiDriver.h"
 #include "U_io.h"
 
@@ -69,7 +70,7 @@ QString Describe(const BoxSeen& box)
 
 QString ErrorBox(const QString& text)
 {
-    return Describe({true, TApplication::Title(), text, QMessageBox::Critical, {QStringLiteral("OK")}, {}});
+    return Describe({true, ErrorDisplay::Title(), text, QMessageBox::Critical, {QStringLiteral("OK")}, {}});
 }
 
 QString DiscardQuestion()
@@ -368,7 +369,7 @@ private slots:
     // The error boxes' title: the executable's name, its first character as it is.
     void errorTitleIsTheProgramName()
     {
-        QCOMPARE(TApplication::Title(), QStringLiteral("test_ciphercommands"));
+        QCOMPARE(ErrorDisplay::Title(), QStringLiteral("test_ciphercommands"));
     }
 
     // ---- Opening a menu ------------------------------------------------------

@@ -1,6 +1,7 @@
 // The main window: menu tree and access keys, layout and look, the panes'
 // texts and change flags, the discard question, About, the default error
 // display and closing.
+#include "ErrorDisplay.h"
 #include "GuiDriver.h"
 #include "SysUtils.h"
 #include "U_io.h"
@@ -796,7 +797,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, expected);
-        QCOMPARE(TApplication::WithPeriod(message), expected);
+        QCOMPARE(ErrorDisplay::WithPeriod(message), expected);
     }
 
     void titleFromExeName_data()
@@ -818,7 +819,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        QCOMPARE(TApplication::TitleFromExeName(path), expected);
+        QCOMPARE(ErrorDisplay::TitleFromExeName(path), expected);
     }
 
     void errorBoxAndTheProgramGoesOn()
@@ -826,7 +827,7 @@ private slots:
         BoxSeen seen;
         AnswerBox(&seen, QStringLiteral("OK"));
         bool ran = false;
-        TApplication::HandleEvent([&] {
+        ErrorDisplay::HandleEvent([&] {
             ran = true;
             throw EConvertError("'zwei' is not a valid integer value");
         });

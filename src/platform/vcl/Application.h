@@ -1,0 +1,18 @@
+// The application object: Qt's application and its message loop.
+#pragma once
+
+#include <QApplication>
+
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication();
+
+    // Runs the message loop until the main window closes; returns the exit code.
+    int Run();
+
+private:
+    QApplication app_;
+};
