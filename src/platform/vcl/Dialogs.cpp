@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "DialogScript.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -43,6 +45,8 @@ private:
     }
 };
 
+constexpr int MaxInputLength = 255;
+
 QWidget* DialogParent()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -50,29 +54,44 @@ QWidget* DialogParent()
     return QApplication::activeWindow();
 }
 
+struct TMsgDlgLook {
+    TMsgDlgType Type;
+    QMessageBox::Icon Icon;
+    const char* Title;
+};
+
+constexpr TMsgDlgLook Looks[] = {
+    {TMsgDlgType::mtWarning, QMessageBox::Warning, "Warning"},
+    {TMsgDlgType::mtError, QMessageBox::Critical, "Error"},
+    {TMsgDlgType::mtInformation, QMessageBox::Information, "Information"},
+    {TMsgDlgType::mtConfirmation, QMessageBox::Question, "Confirm"},
+};
+
+const TMsgDlgLook& LookOf(TMsgDlgType type)
+{
+    for (const TMsgDlgLook& look : Looks)
+        if (look.Type == type)
+            return look;
+    return Looks[0];
+}
+
 } // namespace
 
 TModalResult MessageDlg(const QString& message, TMsgDlgType type, unsigned buttons)
 {
+    const TMsgDlgLook& look = LookOf(type);
+    TDialogShown shown;
+    shown.Kind = TDialogKind::Message;
+    shown.Title = QString::fromLatin1(look.Title);
+    shown.Text = message;
+    shown.Type = type;
+    shown.Buttons = buttons;
+    if (const auto answer = DialogScript::Take(shown))
+        return answer->Result;
+
     QMessageBox box(DialogParent());
-    switch (type) {
-    case TMsgDlgType::mtWarning:
-        box.setIcon(QMessageBox::Warning);
-        box.setWindowTitle(QStringLiteral("Warning"));
-        break;
-    case TMsgDlgType::mtError:
-        box.setIcon(QMessageBox::Critical);
-        box.setWindowTitle(QStringLiteral("Error"));
-        break;
-    case TMsgDlgType::mtInformation:
-        box.setIcon(QMessageBox::Information);
-        box.setWindowTitle(QStringLiteral("Information"));
-        break;
-    case TMsgDlgType::mtConfirmation:
-        box.setIcon(QMessageBox::Question);
-        box.setWindowTitle(QStringLiteral("Confirm"));
-        break;
-    }
+    box.setIcon(look.Icon);
+    box.setWindowTitle(shown.Title);
     box.setText(message);
     box.setTextFormat(Qt::PlainText);
 
@@ -111,6 +130,18 @@ TModalResult MessageDlg(const QString& message, TMsgDlgType type, unsigned butto
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
+    TDialogShown shown;
+    shown.Kind = TDialogKind::Prompt;
+    shown.Title = caption;
+    shown.Text = prompt;
+    shown.Value = value;
+    if (const auto answer = DialogScript::Take(shown)) {
+        if (answer->Result != TModalResult::mrOk)
+            return false;
+        value = answer->Value.left(MaxInputLength);  // as much as the field takes
+        return true;
+    }
+
     QInputDialog dialog(DialogParent());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
@@ -121,7 +152,7 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
     if (QLabel* label = dialog.findChild<QLabel*>())
         label->setWordWrap(true);
     if (QLineEdit* field = dialog.findChild<QLineEdit*>()) {
-        field->setMaxLength(255);
+        field->setMaxLength(MaxInputLength);
         field->selectAll();
     }
     if (dialog.exec() != QDialog::Accepted)
@@ -151,6 +182,24 @@ QStringList TFileDialog::NameFilters(const QString& filter)
 
 bool TFileDialog::Execute()
 {
+    const QFileInfo offered(FileName);
+    const QString folder = FileName.contains(QLatin1Char('/')) ? offered.absolutePath() : QDir::currentPath();
+    TDialogShown shown;
+    shown.Kind = kind_ == Kind::Open ? TDialogKind::OpenFile : TDialogKind::SaveFile;
+    shown.Title = kind_ == Kind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
+    shown.Value = FileName;
+    shown.Name = objectName();
+    shown.Folder = folder;
+    shown.Filter = Filter;
+    shown.FilterIndex = FilterIndex;
+    shown.DefaultExt = DefaultExt;
+    if (const auto answer = DialogScript::Take(shown)) {
+        if (answer->Result != TModalResult::mrOk)
+            return false;
+        Confirmed(QDir::cleanPath(QDir(folder).absoluteFilePath(answer->Value)), FilterIndex);
+        return true;
+    }
+
     TPatternAwareFileDialog dialog(DialogParent());
     dialog.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // An open dialog takes the name of a file that does not exist: the failure
@@ -165,14 +214,12 @@ bool TFileDialog::Execute()
         dialog.selectNameFilter(filters[FilterIndex - 1]);
     dialog.setDefaultSuffix(DefaultExt);
 
-    const QFileInfo offered(FileName);
-    dialog.setDirectory(FileName.contains(QLatin1Char('/')) ? offered.absolutePath() : QDir::currentPath());
+    dialog.setDirectory(folder);
     dialog.selectFile(offered.fileName());
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
 
-    FileName = dialog.selectedFiles().constFirst();
     const QString chosenType = dialog.selectedNameFilter();
     qsizetype chosenFilter = filters.indexOf(chosenType);
     // With the patterns hidden, Qt's own dialog names the chosen type by its
@@ -180,10 +227,15 @@ bool TFileDialog::Execute()
     for (qsizetype i = 0; chosenFilter < 0 && i < filters.size(); ++i)
         if (filters[i].startsWith(chosenType + QStringLiteral(" (")))
             chosenFilter = i;
-    if (chosenFilter >= 0)
-        FilterIndex = int(chosenFilter) + 1;
+    Confirmed(dialog.selectedFiles().constFirst(), chosenFilter >= 0 ? int(chosenFilter) + 1 : FilterIndex);
+    return true;
+}
+
+void TFileDialog::Confirmed(const QString& path, int filterIndex)
+{
+    FileName = path;
+    FilterIndex = filterIndex;
     // The dialog leaves the current directory in the chosen file's folder;
     // the exchange files follow it.
     QDir::setCurrent(QFileInfo(FileName).absolutePath());
-    return true;
 }

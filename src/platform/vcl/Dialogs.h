@@ -46,6 +46,8 @@ protected:
     TFileDialog(Kind kind, const QString& name, QObject* owner);
 
 private:
+    // What a confirmed dialog leaves behind: the chosen file and type.
+    void Confirmed(const QString& path, int filterIndex);
     Kind kind_;
 };
 

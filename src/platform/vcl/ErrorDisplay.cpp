@@ -1,5 +1,6 @@
 #include "ErrorDisplay.h"
 
+#include "DialogScript.h"
 #include "SysUtils.h"
 
 #include <QApplication>
@@ -45,10 +46,19 @@ QString Title()
 
 void ShowException(const QString& message)
 {
+    TDialogShown shown;
+    shown.Kind = TDialogKind::Error;
+    shown.Title = Title();
+    shown.Text = WithPeriod(message);
+    shown.Type = TMsgDlgType::mtError;
+    shown.Buttons = mbOK;
+    if (DialogScript::Take(shown))
+        return;
+
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, Title(), WithPeriod(message), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, shown.Title, shown.Text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
