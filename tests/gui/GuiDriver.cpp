@@ -1,7 +1,8 @@
 #include "GuiDriver.h"
 
 #include <QAbstractButton>
-#include <QInputDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -84,25 +85,29 @@ void AnswerBox(BoxSeen* seen, const QString& button, int key)
 
 void AnswerPrompt(PromptSeen* seen, const QString& answer, bool cancel, bool keep)
 {
-    WhenModal<QInputDialog>([=](QInputDialog* dialog) {
+    // The prompt: a dialog with a line edit and OK/Cancel (a file dialog has more).
+    const auto isPrompt = [](QWidget* w) {
+        return qobject_cast<QDialog*>(w) && !qobject_cast<QFileDialog*>(w) && w->findChild<QLineEdit*>() &&
+            w->findChild<QDialogButtonBox*>();
+    };
+    WhenModalWidget(isPrompt, [=](QWidget* dialog) {
         QLineEdit* field = dialog->findChild<QLineEdit*>();
         if (seen) {
             seen->Shown = true;
             seen->Title = dialog->windowTitle();
-            seen->Label = dialog->labelText();
-            seen->Default = dialog->textValue();
-            if (field) {
-                seen->DefaultSelected = field->selectedText() == field->text();
-                seen->MaxLength = field->maxLength();
-            }
+            if (const auto* label = dialog->findChild<QLabel*>())
+                seen->Label = label->text();
+            seen->Default = field->text();
+            seen->DefaultSelected = field->selectedText() == field->text();
+            seen->MaxLength = field->maxLength();
         }
         if (cancel) {
-            QTest::keyClick(field ? static_cast<QWidget*>(field) : dialog, Qt::Key_Escape);
+            QTest::keyClick(field, Qt::Key_Escape);
             return;
         }
-        if (!keep && field)
+        if (!keep)
             field->setText(answer);
-        QTest::keyClick(field ? static_cast<QWidget*>(field) : dialog, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Return);
     });
 }
 

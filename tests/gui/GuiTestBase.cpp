@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -24,6 +25,8 @@ void GuiTestBase::initTestCase()
 void GuiTestBase::init()
 {
     GuiDriver::Failures().clear();
+    // The file dialog warns when Qt's name field that it relies on is missing.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("fileNameEdit")));
     DialogScript::Arm([](const QString& what) { QTest::qFail(qPrintable(what), __FILE__, __LINE__); });
     modal_ = nullptr;
     modalTicks_ = 0;

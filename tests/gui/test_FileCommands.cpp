@@ -93,6 +93,7 @@ const qsizetype Capacity = qsizetype(TMemo::Capacity);
 
 struct FileDialogSeen {
     bool Shown = false;
+    bool OwnWidgets = false;  // Qt's own dialog shown, with its name field: not the desktop's
     QString Title;
     QString Folder;
     QString NameField;
@@ -112,12 +113,20 @@ QComboBox* TypeList(QFileDialog* dialog)
 }
 
 // Answers the next real file dialog with act, which must close it (an answer
-// that leaves it open is a failure, and the dialog is rejected).
+// that leaves it open is a failure, and the dialog is rejected). A dialog
+// without Qt's own widgets (the desktop's dialog in its place) is a failure
+// too, and is rejected.
 void OnFileDialog(std::function<void(QFileDialog*)> act, FileDialogSeen* seen = nullptr)
 {
     WhenModal<QFileDialog>([=](QFileDialog* dialog) {
+        if (!NameField(dialog) || !TypeList(dialog) || dialog->testAttribute(Qt::WA_DontShowOnScreen)) {
+            Failures() << QStringLiteral("the file dialog is not Qt's own (a desktop's dialog in its place?)");
+            dialog->reject();
+            return;
+        }
         if (seen) {
             seen->Shown = true;
+            seen->OwnWidgets = NameField(dialog)->isVisible() && dialog->isVisible();
             seen->Title = dialog->windowTitle();
             seen->Folder = Canonical(dialog->directory().absolutePath());
             seen->NameField = NameField(dialog)->text();
@@ -394,7 +403,9 @@ void FileCommandsTest::dialogsOffer_data()
     QTest::newRow("SD_Codetext") << 1 << int(Speichern) << "Save As";
 }
 
-// The first use of each dialog, chosen by a click on the menu entry.
+// The first use of each dialog, chosen by a click on the menu entry: Qt's own
+// dialog with its name field, also where a desktop offers its own dialog
+// (this test runs again with the GTK desktop plugin).
 void FileCommandsTest::dialogsOffer()
 {
     QFETCH(int, pane);
@@ -411,6 +422,7 @@ void FileCommandsTest::dialogsOffer()
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry->Action()).center());
 
     QVERIFY(seen.Shown);
+    QVERIFY(seen.OwnWidgets);
     QCOMPARE(seen.Title, title);
     QCOMPARE(seen.Types, QStringList({p.Type, QStringLiteral("(Alle Dateien)")}));
     QCOMPARE(seen.Type, 0);

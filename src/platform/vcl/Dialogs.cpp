@@ -7,10 +7,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QInputDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -19,7 +21,18 @@ namespace {
 // match it instead and stays open.
 class TPatternAwareFileDialog : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    explicit TPatternAwareFileDialog(QWidget* parent) : QFileDialog(parent)
+    {
+        // Qt's own dialog on every desktop: a desktop's dialog (GTK's on GNOME,
+        // Xfce, MATE, Cinnamon) has no name field for a pattern and cannot take
+        // the name of a missing file.
+        setOption(QFileDialog::DontUseNativeDialog);
+        // Only the name field, a private child of Qt's dialog, shows what was typed.
+        nameField_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!nameField_)
+            qWarning("Qt's file dialog has no name field \"fileNameEdit\" (another Qt version?): "
+                     "a pattern typed as the file's name is taken for a name");
+    }
 
     void done(int result) override
     {
@@ -34,8 +47,7 @@ private:
     {
         const QStringList chosen = selectedFiles();
         const bool namesAFile = !chosen.isEmpty() && QFileInfo::exists(chosen.constFirst());
-        const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        const QString typed = field ? field->text().trimmed() : QString();
+        const QString typed = nameField_ ? nameField_->text().trimmed() : QString();
         auto* model = findChild<QFileSystemModel*>();
         if (!namesAFile && model && (typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?')))) {
             model->setNameFilters(typed.split(QLatin1Char(';'), Qt::SkipEmptyParts));
@@ -43,6 +55,8 @@ private:
         }
         return false;
     }
+
+    const QLineEdit* nameField_;
 };
 
 constexpr int MaxInputLength = 255;
@@ -53,6 +67,42 @@ QWidget* DialogParent()
         return modal;
     return QApplication::activeWindow();
 }
+
+// The one-line prompt, laid out as Qt's own input dialog: the prompt text
+// (wrapped) over the field, and OK (the default button: Enter) and Cancel
+// below. Esc and the close box cancel.
+class TInputQueryDialog : public QDialog {
+public:
+    TInputQueryDialog(const QString& caption, const QString& prompt, const QString& value, QWidget* parent)
+        : QDialog(parent), field_(new QLineEdit(value, this))
+    {
+        setWindowTitle(caption);
+        auto* label = new QLabel(prompt, this);
+        label->setWordWrap(true);
+        label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        label->setBuddy(field_);
+        field_->setMaxLength(MaxInputLength);
+        field_->selectAll();
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+        auto* layout = new QVBoxLayout(this);
+        layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+        layout->addWidget(label);
+        layout->addWidget(field_);
+        layout->addWidget(buttons);
+        field_->setFocus();
+    }
+
+    QString Value() const { return field_->text(); }
+
+private:
+    QLineEdit* field_;
+};
 
 struct TMsgDlgLook {
     TMsgDlgType Type;
@@ -142,22 +192,10 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
         return true;
     }
 
-    QInputDialog dialog(DialogParent());
-    dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setTextValue(value);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Cancel"));
-    if (QLabel* label = dialog.findChild<QLabel*>())
-        label->setWordWrap(true);
-    if (QLineEdit* field = dialog.findChild<QLineEdit*>()) {
-        field->setMaxLength(MaxInputLength);
-        field->selectAll();
-    }
+    TInputQueryDialog dialog(caption, prompt, value, DialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    value = dialog.textValue();
+    value = dialog.Value();
     return true;
 }
 
