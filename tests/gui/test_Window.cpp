@@ -741,6 +741,96 @@ private slots:
         QVERIFY(!form.IsCodeGeaendert());
     }
 
+    // ---- Message boxes ----------------------------------------------------
+
+    void messageBoxes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<unsigned>("buttons");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("shown");  // sorted
+        QTest::addColumn<QString>("standard");   // the default button
+        QTest::addColumn<int>("escape");         // what Esc gives
+        QTest::newRow("warning, OK") << int(TMsgDlgType::mtWarning) << unsigned(mbOK) << int(QMessageBox::Warning)
+                                     << "Warning" << QStringList{"OK"} << "OK" << int(mrOk);
+        QTest::newRow("error, OK Cancel") << int(TMsgDlgType::mtError) << unsigned(mbOK | mbCancel)
+                                          << int(QMessageBox::Critical) << "Error" << QStringList{"Cancel", "OK"}
+                                          << "OK" << int(mrCancel);
+        QTest::newRow("information, OK") << int(TMsgDlgType::mtInformation) << unsigned(mbOK)
+                                         << int(QMessageBox::Information) << "Information" << QStringList{"OK"} << "OK"
+                                         << int(mrOk);
+        QTest::newRow("confirmation, Yes No") << int(TMsgDlgType::mtConfirmation) << unsigned(mbYes | mbNo)
+                                              << int(QMessageBox::Question) << "Confirm" << QStringList{"&No", "&Yes"}
+                                              << "&Yes" << int(mrNo);
+        QTest::newRow("confirmation, Yes No Cancel")
+            << int(TMsgDlgType::mtConfirmation) << unsigned(mbYes | mbNo | mbCancel) << int(QMessageBox::Question)
+            << "Confirm" << QStringList{"&No", "&Yes", "Cancel"} << "&Yes" << int(mrCancel);
+    }
+
+    // The real boxes: icon, title, buttons and default button by type; Esc
+    // gives Cancel, else No, else OK. A scripted box that finds no answer
+    // answers the same.
+    void messageBoxes()
+    {
+        QFETCH(int, type);
+        QFETCH(unsigned, buttons);
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, standard);
+        QFETCH(int, escape);
+        UseRealDialogs({TDialogKind::Message});
+        BoxSeen seen;
+        AnswerBox(&seen, {}, Qt::Key_Escape);
+        QCOMPARE(int(MessageDlg(QStringLiteral("Text"), TMsgDlgType(type), buttons)), escape);
+        QCOMPARE(seen.Icon, icon);
+        QCOMPARE(seen.Title, title);
+        seen.Buttons.sort();
+        QCOMPARE(seen.Buttons, shown);
+        QCOMPARE(seen.DefaultButton, standard);
+
+        QStringList unexpected;
+        DialogScript::Arm([&](const QString& what) { unexpected << what; });
+        QCOMPARE(int(MessageDlg(QStringLiteral("Text"), TMsgDlgType(type), buttons)), escape);
+        QCOMPARE(unexpected.size(), 1);
+        QVERIFY2(unexpected[0].contains(title), qPrintable(unexpected[0]));
+    }
+
+    // Each scripted dialog takes the next answer. One that finds none, one
+    // for another kind of dialog, or a button that the box does not have, is
+    // reported and answered as backing out; the answer stays queued.
+    void scriptedAnswers()
+    {
+        QStringList unexpected;
+        DialogScript::Arm([&](const QString& what) { unexpected << what; });
+        DialogScript::Queue(Answer::Prompt(QString(256, QLatin1Char('x'))));
+        QCOMPARE(MessageDlg(Discard, TMsgDlgType::mtConfirmation, mbYes | mbNo), mrNo);
+        QCOMPARE(unexpected.size(), 1);
+        QCOMPARE(unexpected[0], QStringLiteral("unexpected message \"Confirm\": \"Änderungen verwerfen?\" [Yes,No] "
+                                               "(next queued: prompt answered OK with \"%1\")")
+                                    .arg(QString(256, QLatin1Char('x'))));
+        QString value = QStringLiteral("3");
+        QVERIFY(InputQuery(QStringLiteral("Titel"), QStringLiteral("Frage"), value));
+        QCOMPARE(value, QString(255, QLatin1Char('x')));  // as much as the field takes
+
+        DialogScript::Queue({Answer::Button(mrYes), Answer::PromptCancel()});
+        QCOMPARE(MessageDlg(QStringLiteral("Info"), TMsgDlgType::mtInformation, mbOK), mrOk);
+        QCOMPARE(unexpected.size(), 2);
+        DialogScript::Queue(Answer::Button(mrOk));  // behind the Yes still queued
+        QCOMPARE(MessageDlg(QStringLiteral("Frage"), TMsgDlgType::mtConfirmation, mbYes | mbNo), mrYes);
+        QVERIFY(!InputQuery(QStringLiteral("Titel"), QStringLiteral("Frage"), value));
+        QCOMPARE(value, QString(255, QLatin1Char('x')));
+        QCOMPARE(MessageDlg(QStringLiteral("Info"), TMsgDlgType::mtInformation, mbOK), mrOk);
+
+        ErrorDisplay::ShowException(QStringLiteral("Kaputt"));
+        QCOMPARE(unexpected.size(), 3);
+        QVERIFY2(unexpected[2].startsWith(QStringLiteral("unexpected error \"test_window\": \"Kaputt.\"")),
+                 qPrintable(unexpected[2]));
+        QCOMPARE(ShownKinds(), (QStringList{"message", "prompt", "message", "message", "prompt", "message", "error"}));
+        QVERIFY(DialogScript::Unused().isEmpty());
+    }
+
     // ---- About ------------------------------------------------------------
 
     // The real box shows the lone CR as a line break.
