@@ -19,7 +19,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 
 using namespace GuiDriver;
