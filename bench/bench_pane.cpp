@@ -8,7 +8,7 @@
 // each under 1 s median; peak memory under 10 times the file size.
 //
 //   build/bench/bench_pane          (runs offscreen unless QT_QPA_PLATFORM is set)
-#include "Forms.h"
+#include "FormLayout.h"
 #include "StdCtrls.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // commands and the cipher commands.
 #pragma once
 
-#include "Forms.h"
+#include "FormLayout.h"
 
 #include <QString>
 #include <cstdint>

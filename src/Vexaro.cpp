@@ -1,5 +1,5 @@
 // Start-up: the main window, then the message loop until it closes.
-#include "Forms.h"
+#include "Application.h"
 #include "U_io.h"
 
 int main(int argc, char** argv)

@@ -1,7 +1,7 @@
 // Reading and saving the panes' files: what is no regular file is refused at
 // once, a save beyond the file-size limit keeps the old file and the program,
 // and a folder that takes no new file still lets its files be saved.
-#include "Forms.h"
+#include "Application.h"
 #include "Streams.h"
 #include "SysUtils.h"
 

@@ -1,10 +1,8 @@
 #include "GuiDriver.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFile>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -87,45 +85,28 @@ void AnswerBox(BoxSeen* seen, const QString& button, int key)
 
 void AnswerPrompt(PromptSeen* seen, const QString& answer, bool cancel, bool keep)
 {
-    WhenModal<QInputDialog>([=](QInputDialog* dialog) {
+    // The prompt: a dialog with a line edit and OK/Cancel (a file dialog has more).
+    const auto isPrompt = [](QWidget* w) {
+        return qobject_cast<QDialog*>(w) && !qobject_cast<QFileDialog*>(w) && w->findChild<QLineEdit*>() &&
+            w->findChild<QDialogButtonBox*>();
+    };
+    WhenModalWidget(isPrompt, [=](QWidget* dialog) {
         QLineEdit* field = dialog->findChild<QLineEdit*>();
         if (seen) {
             seen->Shown = true;
             seen->Title = dialog->windowTitle();
-            seen->Label = dialog->labelText();
-            seen->Default = dialog->textValue();
-            if (field) {
-                seen->DefaultSelected = field->selectedText() == field->text();
-                seen->MaxLength = field->maxLength();
-            }
+            if (const auto* label = dialog->findChild<QLabel*>())
+                seen->Label = label->text();
+            seen->Default = field->text();
+            seen->DefaultSelected = field->selectedText() == field->text();
+            seen->MaxLength = field->maxLength();
         }
         if (cancel) {
-            QTest::keyClick(field ? static_cast<QWidget*>(field) : dialog, Qt::Key_Escape);
+            QTest::keyClick(field, Qt::Key_Escape);
             return;
         }
-        if (!keep && field)
+        if (!keep)
             field->setText(answer);
-        QTest::keyClick(field ? static_cast<QWidget*>(field) : dialog, Qt::Key_Return);
-    });
-}
-
-void AnswerFileDialog(const QString& name, std::function<void(QDialog*)> onShown)
-{
-    WhenModal<QFileDialog>([=](QFileDialog* dialog) {
-        if (onShown)
-            onShown(dialog);
-        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (name.isEmpty() || !field) {
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            return;
-        }
-        // Only a focused name field makes the dialog prefer the typed name to
-        // a file selected in its list (the one it offered).
-        dialog->activateWindow();
-        field->setFocus();
-        if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 2000))
-            Failures() << QStringLiteral("file name field got no focus");
-        field->setText(name);
         QTest::keyClick(field, Qt::Key_Return);
     });
 }
@@ -159,94 +140,6 @@ void TypeText(QWidget* widget, const QString& text)
         }
     }
 }
-
-ScratchFolder::ScratchFolder() : previous_(QDir::currentPath())
-{
-    QDir::setCurrent(dir_.path());
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    QDir::setCurrent(previous_);
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot read>");
-    return file.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-NoModalWatch::NoModalWatch()
-{
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        seen_ << QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(": ") + modal->windowTitle();
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    });
-    timer_.start();
-}
-
-void AnswerBoxes(std::vector<BoxSeen>* seen, const QStringList& buttons)
-{
-    if (buttons.isEmpty())
-        return;
-    WhenModal<QMessageBox>([=](QMessageBox* box) {
-        BoxSeen shown;
-        shown.Shown = true;
-        shown.Title = box->windowTitle();
-        shown.Text = box->text();
-        shown.Icon = box->icon();
-        for (QAbstractButton* b : box->buttons())
-            shown.Buttons << b->text();
-        if (box->defaultButton())
-            shown.DefaultButton = box->defaultButton()->text();
-        seen->push_back(shown);
-        QAbstractButton* chosen = nullptr;
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == buttons.front())
-                chosen = b;
-        if (!chosen) {
-            Failures() << QStringLiteral("message box has no button ") + buttons.front();
-            box->reject();
-            return;
-        }
-        chosen->click();
-        AnswerBoxes(seen, buttons.mid(1));
-    });
-}
-
-ForbidModal::ForbidModal(std::function<bool(QWidget*)> matches, QString what)
-{
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [matches = std::move(matches), what = std::move(what)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || !matches(modal))
-            return;
-        Failures() << QStringLiteral("unexpected %1 (%2)").arg(what, modal->windowTitle());
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    });
-    timer_.start();
-}
-
-ForbidModal::~ForbidModal() = default;
 
 int CancelPendingAnswers()
 {

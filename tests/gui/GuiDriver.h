@@ -1,4 +1,5 @@
-// Driving the real window and its real modal dialogs from tests.
+// Driving the real window and its real modal dialogs from tests (the tests of
+// a real dialog; the commands' dialogs are scripted, see GuiTestBase.h).
 //
 // A modal dialog blocks the call that opens it, so the answer is armed
 // beforehand: WhenModal<T>(act) polls for the next modal dialog of type T and
@@ -13,7 +14,6 @@
 #include <QMenuBar>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -25,8 +25,8 @@ class TMenuItem;
 
 namespace GuiDriver {
 
-// Messages about dialogs that did not come or were not closed; a test checks
-// that this is empty at its end (see Failures()).
+// Messages about dialogs that did not come or were not closed; the test base
+// fails a test that leaves any.
 QStringList& Failures();
 
 void WhenModalWidget(std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> act, int timeoutMs = 5000);
@@ -66,11 +66,6 @@ struct PromptSeen {
 };
 void AnswerPrompt(PromptSeen* seen, const QString& answer, bool cancel = false, bool keep = false);
 
-// Answers the next file dialog by typing the name into its name field and
-// pressing Return (empty name: cancel with Escape). onShown, if given, sees
-// the dialog before it is answered.
-void AnswerFileDialog(const QString& name, std::function<void(QDialog*)> onShown = {});
-
 // Opens a drop-down menu of the menu bar with a mouse click (its opening event
 // runs) and returns it; chooses an entry of an open menu by its access key.
 QMenu* OpenMenu(QMenuBar* bar, QMenu* menu);
@@ -78,61 +73,6 @@ void ChooseByKey(QMenu* menu, char key);
 
 // Types text into a widget, umlauts included.
 void TypeText(QWidget* widget, const QString& text);
-
-// Makes the current directory a fresh temporary folder for the test's life.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    QString Path() const { return dir_.path(); }
-    QString File(const QString& name) const { return dir_.filePath(name); }
-
-private:
-    QString previous_;
-    QTemporaryDir dir_;
-};
-
-QByteArray ReadAll(const QString& path);
-void WriteAll(const QString& path, const QByteArray& bytes);
-
-// Watches for modal dialogs that must not come: every one that opens while
-// the watch lives is recorded ("<class>: <title>") and rejected, so that the
-// call that opened it returns instead of hanging.
-class NoModalWatch {
-public:
-    NoModalWatch();
-    const QStringList& Seen() const { return seen_; }
-
-private:
-    QTimer timer_;
-    QStringList seen_;
-};
-
-// Answers the next message boxes in turn, the i-th by clicking the button
-// with the text buttons[i] (as AnswerBox does), arming each only after the
-// one before was answered; appends what each showed to seen. For commands
-// that show more than one box, such as the discard question and then an
-// error.
-void AnswerBoxes(std::vector<BoxSeen>* seen, const QStringList& buttons);
-
-// While it lives, every modal dialog that matches is unexpected: it is recorded
-// in Failures() and rejected, so that the test fails instead of hanging.
-class ForbidModal {
-public:
-    ForbidModal(std::function<bool(QWidget*)> matches, QString what);
-    ~ForbidModal();
-    ForbidModal(const ForbidModal&) = delete;
-    ForbidModal& operator=(const ForbidModal&) = delete;
-
-    template <class T>
-    static std::function<bool(QWidget*)> OfType()
-    {
-        return [](QWidget* w) { return qobject_cast<T*>(w) != nullptr; };
-    }
-
-private:
-    QTimer timer_;
-};
 
 // Drops the answers armed with WhenModal (and the helpers built on it) that
 // no dialog has used yet, so that they cannot act in a later test; returns

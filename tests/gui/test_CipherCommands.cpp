@@ -1,22 +1,21 @@
 // The cipher commands of the menus "Codieren" and "Decodieren", driven through
-// the real window, its real menus, prompts and message boxes.
+// the real window and its real menus. The commands' prompts and messages are
+// scripted; the real prompt is tested for what only it shows.
+#include "ErrorDisplay.h"
 #include "GuiDriver.h"
-#include "U_io.h"
+#include "GuiTestBase.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <atomic>
 #include <optional>
-#include <thread>
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,23 +59,49 @@ char* toString(const State& s)
     return qstrdup(text.constData());
 }
 
-QString Describe(const BoxSeen& box)
+// The scripted dialogs of the test so far, described.
+QStringList Dialogs()
 {
-    QStringList buttons = box.Buttons;
-    buttons.sort();
-    return QStringLiteral("%1 | %2 | icon %3 | %4").arg(box.Title, box.Text).arg(box.Icon).arg(buttons.join(u','));
+    QStringList dialogs;
+    for (const TDialogShown& shown : DialogScript::Shown())
+        dialogs << DialogScript::Describe(shown);
+    return dialogs;
 }
 
 QString ErrorBox(const QString& text)
 {
-    return Describe({true, TApplication::Title(), text, QMessageBox::Critical, {QStringLiteral("OK")}, {}});
+    TDialogShown box;
+    box.Kind = TDialogKind::Error;
+    box.Title = ErrorDisplay::Title();
+    box.Text = text;
+    box.Type = TMsgDlgType::mtError;
+    box.Buttons = mbOK;
+    return DialogScript::Describe(box);
 }
 
 QString DiscardQuestion()
 {
-    return Describe({true, QStringLiteral("Confirm"), QStringLiteral("Änderungen verwerfen?"), QMessageBox::Question,
-                     {QStringLiteral("&Yes"), QStringLiteral("&No")}, {}});
+    TDialogShown box;
+    box.Title = QStringLiteral("Confirm");
+    box.Text = QStringLiteral("Änderungen verwerfen?");
+    box.Type = TMsgDlgType::mtConfirmation;
+    box.Buttons = mbYes | mbNo;
+    return DialogScript::Describe(box);
 }
+
+QString Prompt(const QString& title, const QString& text, const QString& offered)
+{
+    TDialogShown prompt;
+    prompt.Kind = TDialogKind::Prompt;
+    prompt.Title = title;
+    prompt.Text = text;
+    prompt.Value = offered;
+    return DialogScript::Describe(prompt);
+}
+
+const QString CaesarTitle = QStringLiteral("Cäsar-Verschiebung");
+const QString CaesarText = QStringLiteral("Um wie viele Zeichen soll das Alphabet verschoben werden?");
+const QString Shift = QString::number(TF_Vexaro::Standard_Verschiebung);
 
 // The Caesar shift of every letter, as a user would work it out on paper.
 QByteArray Caesar(const QByteArray& text, std::int64_t shift)
@@ -92,41 +117,12 @@ QByteArray Caesar(const QByteArray& text, std::int64_t shift)
     return out;
 }
 
-// Lowers the process's file-size limit while it lives; a write beyond it
-// then fails with EFBIG instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lowered = old_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-};
-
 // The window, shown, with a fresh current folder for the exchange files.
-struct Fixture {
-    ScratchFolder Scratch;
-    TF_Vexaro Form;
-
-    Fixture()
-    {
-        Form.show();
-        if (!QTest::qWaitForWindowExposed(&Form))
-            Failures() << QStringLiteral("window not exposed");
-    }
-
+struct Fixture : TestWindow {
     TMemo* Pane(int side) const { return side == Klar ? Form.M_Klartext : Form.M_Codetext; }
     bool Flag(int side) const { return side == Klar ? Form.IsKlarGeaendert() : Form.IsCodeGeaendert(); }
     QString File(int side) const { return Scratch.File(QString::fromLatin1(TmpName[side])); }
+    using TestWindow::File;
 
     // Puts a text into a pane as loading a file does (its flag is set when the text differs).
     void Load(int side, const QByteArray& bytes)
@@ -148,30 +144,23 @@ struct Fixture {
     QMenu* Menu(bool decode) const { return (decode ? Form.MI_Decodieren : Form.MI_Codieren)->DropDown(); }
     QMenu* Open(bool decode) const { return OpenMenu(Form.Menu_Main->Bar(), Menu(decode)); }
 
-    // Opens the menu and chooses the entry by its access key; answers the
-    // message boxes in turn with buttons (recorded into boxes) and the prompt
-    // with answer, or cancels the prompt when there is no answer.
-    PromptSeen Run(bool decode, char key, const std::optional<QString>& answer, std::vector<BoxSeen>* boxes,
-                   const QStringList& buttons = {})
+    // Opens the menu and chooses the entry by its access key, with the
+    // answers to its dialogs queued in order; returns the dialogs it showed.
+    QStringList Run(bool decode, char key, std::initializer_list<TScriptedAnswer> answers)
     {
-        PromptSeen prompt;
+        const qsizetype before = DialogScript::Shown().size();
         QMenu* menu = Open(decode);
-        AnswerBoxes(boxes, buttons);
-        AnswerPrompt(&prompt, answer.value_or(QString()), !answer.has_value());
+        DialogScript::Queue(answers);
         ChooseByKey(menu, key);
-        return prompt;
+        return Dialogs().mid(before);
     }
 };
 
 } // namespace
 
-class CipherCommandsTest : public QObject {
+class CipherCommandsTest : public GuiTestBase {
     Q_OBJECT
 private slots:
-    void init() { Failures().clear(); }
-    // An answer still armed means that a dialog the test waited for never came.
-    void cleanup() { QCOMPARE(CancelPendingAnswers(), 0); }
-
     // ---- Prompts -----------------------------------------------------------
 
     void prompts_data()
@@ -208,20 +197,88 @@ private slots:
 
         Fixture f;
         f.Load(Source(decode), "abc");
-        std::vector<BoxSeen> boxes;
         // The default is offered anew, also after another answer was given.
-        const PromptSeen first = f.Run(decode, key, other, &boxes);
-        const PromptSeen second = f.Run(decode, key, std::nullopt, &boxes);
-        QCOMPARE(Failures(), QStringList());
-        QVERIFY(boxes.empty());
-        for (const PromptSeen& prompt : {first, second}) {
-            QVERIFY(prompt.Shown);
-            QCOMPARE(prompt.Title, title);
-            QCOMPARE(prompt.Label, label);
-            QCOMPARE(prompt.Default, standard);
-            QVERIFY(prompt.DefaultSelected);
-            QCOMPARE(prompt.MaxLength, 255);
-        }
+        const QString prompt = Prompt(title, label, standard);
+        QCOMPARE(f.Run(decode, key, {Answer::Prompt(other)}), QStringList{prompt});
+        QCOMPARE(f.Run(decode, key, {Answer::PromptCancel()}), QStringList{prompt});
+    }
+
+    // The real prompt: its look, the default wholly selected, at most 255
+    // characters, Enter or OK confirms, Esc, Cancel or the close box cancel.
+    void realPrompt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");  // replaces the selected default
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("value");  // handed back when confirmed
+        QTest::newRow("Enter keeps the default") << "Enter" << "" << true << Shift;
+        QTest::newRow("typed, Enter") << "Enter" << "-27" << true << "-27";
+        QTest::newRow("typed, OK") << "OK" << "12" << true << "12";
+        QTest::newRow("256 typed: 255 kept") << "Enter" << QString(256, QLatin1Char('7')) << true
+                                             << QString(255, QLatin1Char('7'));
+        QTest::newRow("typed, Esc") << "Esc" << "5" << false << "";
+        QTest::newRow("typed, Cancel") << "Cancel" << "5" << false << "";
+        QTest::newRow("close box") << "close" << "" << false << "";
+    }
+
+    void realPrompt()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(bool, confirmed);
+        QFETCH(QString, value);
+        UseRealDialogs({TDialogKind::Prompt});
+        Fixture f;
+
+        QString title, label, offered, selected, ok, cancel;
+        int maxLength = 0;
+        bool wraps = false, okIsDefault = false;
+        QString answer = Shift;
+        WhenModal<QDialog>([&](QDialog* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>();
+            auto* text = dialog->findChild<QLabel*>();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            if (!field || !text || !buttons) {
+                Failures() << QStringLiteral("prompt without field, label or buttons");
+                dialog->reject();
+                return;
+            }
+            title = dialog->windowTitle();
+            label = text->text();
+            wraps = text->wordWrap();
+            offered = field->text();
+            selected = field->selectedText();
+            maxLength = field->maxLength();
+            ok = buttons->button(QDialogButtonBox::Ok)->text();
+            cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+            okIsDefault = buttons->button(QDialogButtonBox::Ok)->isDefault();
+            // Typing replaces the selected default, as for a user.
+            if (!typed.isEmpty())
+                QTest::keyClicks(field, typed);
+            if (how == QLatin1String("Enter"))
+                QTest::keyClick(field, Qt::Key_Return);
+            else if (how == QLatin1String("Esc"))
+                QTest::keyClick(field, Qt::Key_Escape);
+            else if (how == QLatin1String("OK"))
+                buttons->button(QDialogButtonBox::Ok)->click();
+            else if (how == QLatin1String("Cancel"))
+                buttons->button(QDialogButtonBox::Cancel)->click();
+            else
+                dialog->close();
+        });
+        const bool result = InputQuery(CaesarTitle, CaesarText, answer);
+
+        QCOMPARE(title, CaesarTitle);
+        QCOMPARE(label, CaesarText);
+        QVERIFY(wraps);
+        QCOMPARE(offered, Shift);
+        QCOMPARE(selected, Shift);
+        QCOMPARE(maxLength, 255);
+        QCOMPARE(ok, QStringLiteral("OK"));
+        QCOMPARE(cancel, QStringLiteral("Cancel"));
+        QVERIFY(okIsDefault);
+        QCOMPARE(result, confirmed);
+        QCOMPARE(answer, confirmed ? value : Shift);
     }
 
     // ---- Encoding and decoding ----------------------------------------------
@@ -247,28 +304,27 @@ private slots:
         Fixture f;
         f.Load(Klar, plain);
 
-        std::vector<BoxSeen> boxes;
         State expected = f.Snap();
-        f.Run(false, key, answer, &boxes);
-        QCOMPARE(Failures(), QStringList());
-        QVERIFY(boxes.empty());  // the coded pane had not changed: no discard question
+        // The coded pane had not changed: no discard question.
+        QCOMPARE(f.Run(false, key, {Answer::Prompt(answer)}).size(), 1);
         expected.Pane[Code] = expected.Tmp[Code] = coded;
         expected.Tmp[Klar] = plain;
         QCOMPARE(f.Snap(), expected);
 
         // The plain text was changed by the user: decoding asks first.
-        f.Run(true, key, answer, &boxes, {QStringLiteral("&Yes")});
-        QCOMPARE(Failures(), QStringList());
-        QCOMPARE(boxes.size(), std::size_t(1));
-        QCOMPARE(Describe(boxes[0]), DiscardQuestion());
+        const QStringList shown = f.Run(true, key, {Answer::Button(mrYes), Answer::Prompt(answer)});
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], DiscardQuestion());
         expected.Pane[Klar] = expected.Tmp[Klar] = plain.toUpper();
         expected.Flag[Klar] = false;
         QCOMPARE(f.Snap(), expected);
     }
 
-    // A new user, keyboard only: type, Alt+C, C, Enter; then Alt+E, C, Enter, Enter.
+    // A new user, keyboard only, with the real dialogs: type, Alt+C, C, Enter;
+    // then Alt+E, C, Enter, Enter.
     void keyboardOnly()
     {
+        UseRealDialogs();
         Fixture f;
         f.Form.M_Klartext->setFocus();
         TypeText(f.Form.M_Klartext, QStringLiteral("Grüße an alle\nzz"));
@@ -292,7 +348,7 @@ private slots:
         AnswerPrompt(&prompt, {}, false, true);
         QTest::keyClick(f.Menu(true), Qt::Key_C);
         QCOMPARE(Failures(), QStringList());
-        QCOMPARE(Describe(discard), DiscardQuestion());
+        QCOMPARE(discard.Text, QStringLiteral("Änderungen verwerfen?"));
         QCOMPARE(QByteArray::fromStdString(f.Form.M_Klartext->Text()), plain.toUpper());
         QVERIFY(!f.Form.IsKlarGeaendert());
         QCOMPARE(QByteArray::fromStdString(f.Form.M_Codetext->Text()), coded);
@@ -347,28 +403,25 @@ private slots:
         f.Load(Code, "alt");
         WriteAll(f.File(Code), "vorher");
 
-        std::vector<BoxSeen> boxes;
         State expected = f.Snap();
-        QStringList buttons{QStringLiteral("&Yes")};
-        if (!valid)
-            buttons << QStringLiteral("OK");
-        f.Run(false, 'c', answer, &boxes, buttons);
-        QCOMPARE(Failures(), QStringList());
-        QCOMPARE(boxes.size(), std::size_t(buttons.size()));
+        const QStringList shown = valid ? f.Run(false, 'c', {Answer::Button(mrYes), Answer::Prompt(answer)})
+                                        : f.Run(false, 'c', {Answer::Button(mrYes), Answer::Prompt(answer),
+                                                             Answer::ErrorOk()});
+        QCOMPARE(shown.size(), valid ? 2 : 3);
         expected.Tmp[Klar] = plain;
         if (valid) {
             expected.Pane[Code] = expected.Tmp[Code] = Caesar(plain, value);
             expected.Flag[Code] = false;
         } else {
-            QCOMPARE(Describe(boxes[1]), ErrorBox(QStringLiteral("'%1' is not a valid integer value.").arg(answer)));
+            QCOMPARE(shown[2], ErrorBox(QStringLiteral("'%1' is not a valid integer value.").arg(answer)));
         }
         QCOMPARE(f.Snap(), expected);
     }
 
-    // The error boxes' title: the executable's name, its first character as it is.
+    // The stop box's title: the executable's name, its first character as it is.
     void errorTitleIsTheProgramName()
     {
-        QCOMPARE(TApplication::Title(), QStringLiteral("test_ciphercommands"));
+        QCOMPARE(ErrorDisplay::Title(), QStringLiteral("test_ciphercommands"));
     }
 
     // ---- Opening a menu ------------------------------------------------------
@@ -384,7 +437,6 @@ private slots:
     {
         QFETCH(bool, decode);
         Fixture f;
-        NoModalWatch watch;
         const int source = Source(decode);
         f.Load(source, "eins");  // its flag set, the target's clear: neither may move
         State expected = f.Snap();
@@ -403,79 +455,44 @@ private slots:
 
         f.Load(source, "zwei\r\ndrei");
         QCOMPARE(openAndClose(), QByteArray("zwei\r\ndrei"));
-        QCOMPARE(Failures(), QStringList());
-        QCOMPARE(watch.Seen(), QStringList());
+        QCOMPARE(ShownKinds(), QStringList());
         expected.Pane[source] = expected.Tmp[source] = "zwei\r\ndrei";
         QCOMPARE(f.Snap(), expected);  // no flag moved, the target file was not touched
     }
 
     // ---- Ending a command early -----------------------------------------------
 
-    void entries_data()
+    void endsEarly_data()
     {
         QTest::addColumn<bool>("decode");
         QTest::addColumn<char>("key");
-        QTest::addColumn<QString>("answer");
-        QTest::newRow("Codieren/Cäsar") << false << 'c' << "1";
-        QTest::newRow("Decodieren/Cäsar") << true << 'c' << "1";
-        QTest::newRow("Codieren/Schlüsselwort") << false << 's' << "Wort";
-        QTest::newRow("Decodieren/Schlüsselwort") << true << 's' << "Wort";
+        QTest::addColumn<bool>("refused");  // No to the discard question; else the prompt is cancelled
+        for (bool decode : {false, true})
+            for (auto [name, key] : {std::pair{"Cäsar", 'c'}, {"Schlüsselwort", 's'}})
+                for (bool refused : {true, false})
+                    QTest::addRow("%s/%s: %s", decode ? "Decodieren" : "Codieren", name,
+                                  refused ? "discard refused" : "prompt cancelled")
+                        << decode << key << refused;
     }
 
-    void cancelPrompt_data() { entries_data(); }
-
-    void cancelPrompt()
+    // No to the discard question ends the command before the prompt, and a
+    // cancelled prompt ends it too: only the source file was written. (How
+    // Esc and the close box answer the real dialogs: realPrompt, test_Window.)
+    void endsEarly()
     {
         QFETCH(bool, decode);
         QFETCH(char, key);
+        QFETCH(bool, refused);
         Fixture f;
         f.Load(Source(decode), "Quelle");
         f.Load(Target(decode), "Ziel");
         WriteAll(f.File(Target(decode)), "vorher");
         State expected = f.Snap();
 
-        std::vector<BoxSeen> boxes;
-        const PromptSeen prompt = f.Run(decode, key, std::nullopt, &boxes, {QStringLiteral("&Yes")});
-        QCOMPARE(Failures(), QStringList());
-        QVERIFY(prompt.Shown);
-        QCOMPARE(boxes.size(), std::size_t(1));
-        expected.Tmp[Source(decode)] = "Quelle";
-        QCOMPARE(f.Snap(), expected);
-    }
-
-    void discardRefused_data()
-    {
-        QTest::addColumn<bool>("decode");
-        QTest::addColumn<char>("key");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("keyAnswer");
-        QTest::newRow("Codieren/Cäsar No") << false << 'c' << "&No" << 0;
-        QTest::newRow("Decodieren/Cäsar No") << true << 'c' << "&No" << 0;
-        QTest::newRow("Codieren/Schlüsselwort No") << false << 's' << "&No" << 0;
-        QTest::newRow("Decodieren/Schlüsselwort No") << true << 's' << "&No" << 0;
-        QTest::newRow("Codieren/Cäsar Esc") << false << 'c' << "" << int(Qt::Key_Escape);
-        QTest::newRow("Decodieren/Schlüsselwort Esc") << true << 's' << "" << int(Qt::Key_Escape);
-    }
-
-    void discardRefused()
-    {
-        QFETCH(bool, decode);
-        QFETCH(char, key);
-        QFETCH(QString, button);
-        QFETCH(int, keyAnswer);
-        Fixture f;
-        f.Load(Source(decode), "Quelle");
-        f.Load(Target(decode), "Ziel");
-        WriteAll(f.File(Target(decode)), "vorher");
-        State expected = f.Snap();
-
-        const ForbidModal noPrompt(ForbidModal::OfType<QInputDialog>(), QStringLiteral("prompt"));
-        BoxSeen discard;
-        QMenu* menu = f.Open(decode);
-        AnswerBox(&discard, button, keyAnswer);
-        ChooseByKey(menu, key);
-        QCOMPARE(Failures(), QStringList());
-        QCOMPARE(Describe(discard), DiscardQuestion());
+        const QStringList shown = refused ? f.Run(decode, key, {Answer::Button(mrNo)})
+                                          : f.Run(decode, key, {Answer::Button(mrYes), Answer::PromptCancel()});
+        QCOMPARE(shown.size(), refused ? 1 : 2);
+        QCOMPARE(shown[0], DiscardQuestion());
         expected.Tmp[Source(decode)] = "Quelle";
         QCOMPARE(f.Snap(), expected);
     }
@@ -510,12 +527,10 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(f.Pane(Source(decode))->Text()), source);
         State expected = f.Snap();
 
-        std::vector<BoxSeen> boxes;
         {
             const FileSizeLimit guard(1 << 20);  // a transform that misses its end fails instead of filling the disk
-            f.Run(decode, 'c', QStringLiteral("1"), &boxes, {QStringLiteral("&Yes")});
+            f.Run(decode, 'c', {Answer::Button(mrYes), Answer::Prompt(QStringLiteral("1"))});
         }
-        QCOMPARE(Failures(), QStringList());
         expected.Tmp[Source(decode)] = source;
         expected.Pane[Target(decode)] = expected.Tmp[Target(decode)] = result;
         expected.Flag[Target(decode)] = false;
@@ -565,22 +580,15 @@ private slots:
         if (how == QLatin1String("limit"))
             limit.emplace(4);
 
-        std::vector<BoxSeen> opening;
-        AnswerBoxes(&opening, {QStringLiteral("OK")});
-        QMenu* menu = f.Open(decode);
-        QCOMPARE(Failures(), QStringList());  // the menu opens after the box
-        QCOMPARE(opening.size(), std::size_t(1));
-        QCOMPARE(Describe(opening[0]), ErrorBox(message));
+        DialogScript::Queue(Answer::ErrorOk());
+        QMenu* menu = f.Open(decode);  // the menu opens after the box
+        QCOMPARE(Dialogs(), QStringList{ErrorBox(message)});
 
-        std::vector<BoxSeen> boxes;
-        AnswerBoxes(&boxes, {QStringLiteral("&Yes"), QStringLiteral("OK")});
-        PromptSeen prompt;
-        AnswerPrompt(&prompt, QStringLiteral("1"));
+        DialogScript::Queue({Answer::Button(mrYes), Answer::Prompt(QStringLiteral("1")), Answer::ErrorOk()});
         ChooseByKey(menu, 'c');
         limit.reset();
-        QCOMPARE(Failures(), QStringList());
-        QCOMPARE(boxes.size(), std::size_t(2));
-        QCOMPARE(Describe(boxes[1]), ErrorBox(message));
+        QCOMPARE(Dialogs().size(), 4);
+        QCOMPARE(Dialogs()[3], ErrorBox(message));
 
         State expected = before;
         if (how == QLatin1String("limit"))
@@ -599,19 +607,15 @@ private slots:
         WriteAll(linked, "Alter Text");
         QVERIFY(QFile::link(linked, f.File(Klar)));
 
-        std::vector<BoxSeen> boxes;
-        AnswerBoxes(&boxes, {QStringLiteral("OK")});
+        DialogScript::Queue(Answer::ErrorOk());
         QMenu* menu = f.Open(false);
-        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(ShownKinds(), QStringList{"error"});
         QVERIFY(QFile::remove(f.File(Klar)));
         WriteAll(f.File(Klar), "Alter Text");
 
-        const ForbidModal noMoreBoxes(ForbidModal::OfType<QMessageBox>(), QStringLiteral("message box"));
-        PromptSeen prompt;
-        AnswerPrompt(&prompt, QStringLiteral("1"));
+        DialogScript::Queue(Answer::Prompt(QStringLiteral("1")));
         ChooseByKey(menu, 'c');
-        QCOMPARE(Failures(), QStringList());
-        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(ShownKinds(), (QStringList{"error", "prompt"}));  // no second error
         QCOMPARE(ReadAll(f.File(Klar)), QByteArray("Neuer Text"));
         QCOMPARE(QByteArray::fromStdString(f.Form.M_Codetext->Text()), QByteArray("OFVFS UFYU"));
         QVERIFY(!f.Form.IsCodeGeaendert());
@@ -635,11 +639,9 @@ private slots:
         WriteAll(f.File(Code), "vorher");
         State expected = f.Snap();
 
-        std::vector<BoxSeen> boxes;
-        f.Run(false, 's', keyword, &boxes, {QStringLiteral("&Yes"), QStringLiteral("OK")});
-        QCOMPARE(Failures(), QStringList());
-        QCOMPARE(boxes.size(), std::size_t(2));
-        QCOMPARE(Describe(boxes[1]),
+        const QStringList shown = f.Run(false, 's', {Answer::Button(mrYes), Answer::Prompt(keyword), Answer::ErrorOk()});
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[2],
                  ErrorBox(QStringLiteral("Das Schlüsselwort darf nur Buchstaben von A bis Z und Leerzeichen enthalten.")));
         expected.Tmp[Klar] = "Hallo";
         QCOMPARE(f.Snap(), expected);
@@ -650,16 +652,22 @@ private slots:
     {
         Fixture f;
         f.Load(Code, "Kab X");
-        std::vector<BoxSeen> boxes;
-        f.Run(true, 's', QStringLiteral("Kö1"), &boxes);
-        QCOMPARE(Failures(), QStringList());
-        QVERIFY(boxes.empty());
+        QCOMPARE(f.Run(true, 's', {Answer::Prompt(QStringLiteral("Kö1"))}).size(), 1);
         // Alphabet "KÖ1ABCDEFGHIJLMNOPQRSTUVWX".
         QCOMPARE(QByteArray::fromStdString(f.Form.M_Klartext->Text()), QByteArray("ADE Z"));
         QVERIFY(!f.Form.IsKlarGeaendert());
     }
 
-    void routineFails_data() { entries_data(); }
+    void routineFails_data()
+    {
+        QTest::addColumn<bool>("decode");
+        QTest::addColumn<char>("key");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Codieren/Cäsar") << false << 'c' << "1";
+        QTest::newRow("Decodieren/Cäsar") << true << 'c' << "1";
+        QTest::newRow("Codieren/Schlüsselwort") << false << 's' << "Wort";
+        QTest::newRow("Decodieren/Schlüsselwort") << true << 's' << "Wort";
+    }
 
     // The routine cannot create its target: the target pane keeps its text and flag.
     void routineFails()
@@ -673,11 +681,9 @@ private slots:
         QVERIFY(QDir().mkdir(f.File(Target(decode))));
         State expected = f.Snap();
 
-        std::vector<BoxSeen> boxes;
-        f.Run(decode, key, answer, &boxes, {QStringLiteral("&Yes"), QStringLiteral("OK")});
-        QCOMPARE(Failures(), QStringList());
-        QCOMPARE(boxes.size(), std::size_t(2));
-        QCOMPARE(Describe(boxes[1]), ErrorBox(QStringLiteral("File access denied.")));
+        const QStringList shown = f.Run(decode, key, {Answer::Button(mrYes), Answer::Prompt(answer), Answer::ErrorOk()});
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[2], ErrorBox(QStringLiteral("File access denied.")));
         expected.Tmp[Source(decode)] = "abc";
         QCOMPARE(f.Snap(), expected);
     }
@@ -709,11 +715,10 @@ private slots:
         else
             QCOMPARE(::link(QFile::encodeName(brief).constData(), target.constData()), 0);
 
-        std::vector<BoxSeen> boxes;
-        f.Run(decode, 'c', QStringLiteral("1"), &boxes, {QStringLiteral("&Yes"), QStringLiteral("OK")});
-        QCOMPARE(Failures(), QStringList());
-        QCOMPARE(boxes.size(), std::size_t(2));
-        QCOMPARE(Describe(boxes[1]), ErrorBox(QStringLiteral("File access denied.")));
+        const QStringList shown =
+            f.Run(decode, 'c', {Answer::Button(mrYes), Answer::Prompt(QStringLiteral("1")), Answer::ErrorOk()});
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[2], ErrorBox(QStringLiteral("File access denied.")));
         QCOMPARE(QByteArray::fromStdString(f.Pane(Target(decode))->Text()), QByteArray("alt"));
         QVERIFY(f.Flag(Target(decode)));
         QCOMPARE(ReadAll(brief), QByteArray("Lieber Max"));
@@ -743,13 +748,10 @@ private slots:
         WriteAll(f.File(Target(decode)), "vorher");
         State expected = f.Snap();
 
-        NoModalWatch watch;
         QMenu* menu = f.Open(decode);
         ChooseByKey(menu, key);
         QVERIFY(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
-        QTest::qWait(50);
-        QCOMPARE(Failures(), QStringList());
-        QCOMPARE(watch.Seen(), QStringList());
+        QCOMPARE(ShownKinds(), QStringList());
         expected.Tmp[Source(decode)] = "Quelle";
         QCOMPARE(f.Snap(), expected);
     }

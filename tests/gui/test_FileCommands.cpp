@@ -1,37 +1,22 @@
-// The file commands of the "Datei" menu, driven through the real menu, the
-// real file dialogs and the real message boxes.
+// The file commands of the "Datei" menu, driven through the real menu. The
+// commands' dialogs are scripted; what only the real file dialog shows (its
+// types, name field, memory, default extension, patterns, the replace
+// question) is tested against the real dialog.
 #include "GuiDriver.h"
-#include "U_io.h"
+#include "GuiTestBase.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QStringDecoder>
 #include <QtTest>
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 
 using namespace GuiDriver;
 
-#define VERIFY_NO_DRIVER_FAILURES() \
-    QVERIFY2(Failures().isEmpty(), qPrintable(Failures().join(QStringLiteral("; "))))
-
 namespace {
-
-template <std::size_t N>
-QByteArray Bytes(const char (&text)[N])
-{
-    return QByteArray(text, qsizetype(N - 1));
-}
-
-QString Canonical(const QString& path)
-{
-    return QFileInfo(path).canonicalFilePath();
-}
 
 // ---- The two panes and their commands ----------------------------------------
 
@@ -44,39 +29,38 @@ struct PaneCommands {
     char Keys[3];  // access keys of neu, Öffnen..., Speichern... in the "Datei" menu
     QString Ext;
     QString Type;  // the pane's own file type in the dialogs
+    const char* Dialogs[2];  // names of its open and save dialogs
 };
 
 const PaneCommands Panes[] = {
     {"Klar", &TF_Vexaro::M_Klartext, &TF_Vexaro::IsKlarGeaendert, {'l', 'a', 'k'}, QStringLiteral("kla"),
-     QStringLiteral("Klartext")},
+     QStringLiteral("Klartext"), {"OD_Klartext", "SD_Klartext"}},
     {"Code", &TF_Vexaro::M_Codetext, &TF_Vexaro::IsCodeGeaendert, {'o', 'd', 'c'}, QStringLiteral("cod"),
-     QStringLiteral("Codetext")},
+     QStringLiteral("Codetext"), {"OD_Codetext", "SD_Codetext"}},
 };
 
-// A window in a scratch folder of its own (the current directory).
-struct Window {
-    ScratchFolder Scratch;
-    TF_Vexaro Form;
-
-    Window()
-    {
-        Form.show();
-        if (!QTest::qWaitForWindowExposed(&Form))
-            Failures() << QStringLiteral("window not exposed");
-    }
-    QString Dir() const { return Canonical(Scratch.Path()); }
-    QString File(const QString& name) const { return Dir() + QLatin1Char('/') + name; }
-
+// The window in a scratch folder of its own, with the panes' commands.
+struct Window : TestWindow {
     TMemo* Pane(const PaneCommands& p) const { return Form.*p.Pane; }
     QByteArray Text(const PaneCommands& p) const { return QByteArray::fromStdString(Pane(p)->Text()); }
     bool Changed(const PaneCommands& p) const { return (Form.*p.Changed)(); }
 
     // Chooses the command's entry in the "Datei" menu by its access key.
-    // Returns when the command has ended: arm every answer before.
+    // Returns when the command has ended: queue or arm every answer before.
     void Run(const PaneCommands& p, Command command)
     {
         QMenu* menu = OpenMenu(Form.Menu_Main->Bar(), Form.MI_Datei->DropDown());
         ChooseByKey(menu, p.Keys[command]);
+    }
+
+    // Opens the file into the pane (answering Yes to the discard question if
+    // the pane has changed), through the scripted dialog.
+    void OpenInto(const PaneCommands& p, const QString& name)
+    {
+        if (Changed(p))
+            DialogScript::Queue(Answer::Button(mrYes));
+        DialogScript::Queue(Answer::Open(name));
+        Run(p, Oeffnen);
     }
 };
 
@@ -86,10 +70,29 @@ QString Shown(TMemo* pane)
     return pane->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
-// ---- The file dialog -----------------------------------------------------------
+QStringList Entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Text of CR LF lines of 80 characters, exactly size bytes long.
+QByteArray Lines(qsizetype size, char fill = 'x')
+{
+    QByteArray line(80, fill);
+    line[78] = '\r';
+    line[79] = '\n';
+    QByteArray text = line.repeated(size / 80);
+    text.append(QByteArray(size % 80, fill));
+    return text;
+}
+
+const qsizetype Capacity = qsizetype(TMemo::Capacity);
+
+// ---- The real file dialog ---------------------------------------------------------
 
 struct FileDialogSeen {
     bool Shown = false;
+    bool OwnWidgets = false;  // Qt's own dialog shown, with its name field: not the desktop's
     QString Title;
     QString Folder;
     QString NameField;
@@ -108,13 +111,21 @@ QComboBox* TypeList(QFileDialog* dialog)
     return dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
 }
 
-// Answers the next file dialog with act, which must close it (an answer that
-// leaves it open is a failure, and the dialog is rejected).
+// Answers the next real file dialog with act, which must close it (an answer
+// that leaves it open is a failure, and the dialog is rejected). A dialog
+// without Qt's own widgets (the desktop's dialog in its place) is a failure
+// too, and is rejected.
 void OnFileDialog(std::function<void(QFileDialog*)> act, FileDialogSeen* seen = nullptr)
 {
     WhenModal<QFileDialog>([=](QFileDialog* dialog) {
+        if (!NameField(dialog) || !TypeList(dialog) || dialog->testAttribute(Qt::WA_DontShowOnScreen)) {
+            Failures() << QStringLiteral("the file dialog is not Qt's own (a desktop's dialog in its place?)");
+            dialog->reject();
+            return;
+        }
         if (seen) {
             seen->Shown = true;
+            seen->OwnWidgets = NameField(dialog)->isVisible() && dialog->isVisible();
             seen->Title = dialog->windowTitle();
             seen->Folder = Canonical(dialog->directory().absolutePath());
             seen->NameField = NameField(dialog)->text();
@@ -190,77 +201,20 @@ void AnswerCancel(FileDialogSeen* seen = nullptr)
     OnFileDialog(Cancel, seen);
 }
 
-// Opens the file into the pane through the menu (answering Yes to the
-// discard question if the pane has changed).
-void OpenInto(Window& w, const PaneCommands& p, const QString& name)
+// Opens the file into the pane through the real dialog.
+void OpenIntoReal(Window& w, const PaneCommands& p, const QString& name)
 {
     if (w.Changed(p))
-        AnswerBox(nullptr, QStringLiteral("&Yes"));
+        DialogScript::Queue(Answer::Button(mrYes));
     AnswerEnter(name);
     w.Run(p, Oeffnen);
 }
 
-QStringList Entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Lowers the soft file-size limit for its lifetime; a write beyond it fails
-// with EFBIG instead of killing the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit lowered = previous_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
-// Text of CR LF lines of 80 characters, exactly size bytes long.
-QByteArray Lines(qsizetype size, char fill = 'x')
-{
-    QByteArray line(80, fill);
-    line[78] = '\r';
-    line[79] = '\n';
-    QByteArray text = line.repeated(size / 80);
-    text.append(QByteArray(size % 80, fill));
-    return text;
-}
-
-const qsizetype Capacity = qsizetype(TMemo::Capacity);
-
 } // namespace
 
-class FileCommandsTest : public QObject {
+class FileCommandsTest : public GuiTestBase {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        // Qt's file dialog keeps its own history in the user's configuration:
-        // keep the tests' runs away from it.
-        QVERIFY(config_.isValid());
-        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-    }
-
-    void init() { Failures().clear(); }
-
-    // An answer left armed by a failed test must not act in the next one.
-    void cleanup() { QVERIFY2(CancelPendingAnswers() == 0, "a dialog that the test waited for did not come"); }
-
     void openSaveReopen_data();
     void openSaveReopen();
     void save_data();
@@ -289,9 +243,6 @@ private slots:
     void dialogMemory();
     void currentDirectory_data();
     void currentDirectory();
-
-private:
-    QTemporaryDir config_;
 };
 
 // ---- Round trips -----------------------------------------------------------------
@@ -341,30 +292,28 @@ void FileCommandsTest::openSaveReopen()
     const QString copy = QStringLiteral("kopie.") + p.Ext;
     WriteAll(w.File(source), file);
 
-    OpenInto(w, p, source);
+    w.OpenInto(p, source);
     QCOMPARE(w.Text(p), text);
     QCOMPARE(Shown(w.Pane(p)), shown);
     QVERIFY(!w.Changed(p));
 
-    {
-        ForbidModal noQuestion(ForbidModal::OfType<QMessageBox>(), QStringLiteral("message box"));
-        AnswerEnter(copy);
-        w.Run(p, Speichern);
-    }
+    DialogScript::Queue(Answer::Save(copy));  // and no question: the pane is unchanged, the file new
+    w.Run(p, Speichern);
     QCOMPARE(ReadAll(w.File(copy)), text);
     QCOMPARE(ReadAll(w.File(source)), file);
 
     w.Run(p, Neu);
     QCOMPARE(w.Text(p), QByteArray());
-    OpenInto(w, p, copy);
+    w.OpenInto(p, copy);
     QCOMPARE(w.Text(p), text);
     QCOMPARE(Shown(w.Pane(p)), shown);
     QVERIFY(!w.Changed(p));
-    VERIFY_NO_DRIVER_FAILURES();
+    QCOMPARE(ShownKinds(), (QStringList{"open dialog", "save dialog", "open dialog"}));
 }
 
 void FileCommandsTest::save_data()
 {
+    QTest::addColumn<bool>("real");      // typed into the real dialog; else scripted
     QTest::addColumn<int>("pane");
     QTest::addColumn<QString>("typed");  // into the pane
     QTest::addColumn<QString>("name");   // into the save dialog
@@ -373,17 +322,21 @@ void FileCommandsTest::save_data()
 
     const QString umlauts = QStringLiteral("Grüße, äöü ÄÖÜ €\nzweite Zeile");
     const QByteArray umlautBytes = Bytes("Gr\xFC\xDF""e, \xE4\xF6\xFC \xC4\xD6\xDC \x80\r\nzweite Zeile");
-    QTest::newRow("typed umlauts") << 0 << umlauts << "brief.kla" << "brief.kla" << umlautBytes;
-    QTest::newRow("typed final break") << 1 << QStringLiteral("ABC\n") << "code.cod" << "code.cod" << Bytes("ABC\r\n");
-    QTest::newRow("empty pane") << 1 << QString() << "leer.cod" << "leer.cod" << QByteArray();
-    QTest::newRow("no extension: .kla") << 0 << QStringLiteral("x") << "brief" << "brief.kla" << Bytes("x");
-    QTest::newRow("no extension: .cod") << 1 << QStringLiteral("y") << "brief" << "brief.cod" << Bytes("y");
-    QTest::newRow("other extension kept") << 0 << QStringLiteral("z") << "brief.txt" << "brief.txt" << Bytes("z");
-    QTest::newRow("path typed") << 0 << QStringLiteral("z") << "sub/brief" << "sub/brief.kla" << Bytes("z");
+    QTest::newRow("typed umlauts") << false << 0 << umlauts << "brief.kla" << "brief.kla" << umlautBytes;
+    QTest::newRow("typed final break") << false << 1 << QStringLiteral("ABC\n") << "code.cod" << "code.cod"
+                                       << Bytes("ABC\r\n");
+    QTest::newRow("empty pane") << false << 1 << QString() << "leer.cod" << "leer.cod" << QByteArray();
+    // The default extension is the real dialog's.
+    QTest::newRow("no extension: .kla") << true << 0 << QStringLiteral("x") << "brief" << "brief.kla" << Bytes("x");
+    QTest::newRow("no extension: .cod") << true << 1 << QStringLiteral("y") << "brief" << "brief.cod" << Bytes("y");
+    QTest::newRow("other extension kept") << true << 0 << QStringLiteral("z") << "brief.txt" << "brief.txt"
+                                          << Bytes("z");
+    QTest::newRow("path typed") << true << 0 << QStringLiteral("z") << "sub/brief" << "sub/brief.kla" << Bytes("z");
 }
 
 void FileCommandsTest::save()
 {
+    QFETCH(bool, real);
     QFETCH(int, pane);
     QFETCH(QString, typed);
     QFETCH(QString, name);
@@ -398,12 +351,14 @@ void FileCommandsTest::save()
     QCOMPARE(w.Changed(p), !typed.isEmpty());
     const QStringList before = Entries(w.Dir());
 
-    {
-        // No discard question, and no question for a file that does not exist yet.
-        ForbidModal noQuestion(ForbidModal::OfType<QMessageBox>(), QStringLiteral("message box"));
+    // No discard question, and no question for a file that does not exist yet.
+    if (real) {
+        UseRealDialogs({TDialogKind::SaveFile});
         AnswerEnter(name);
-        w.Run(p, Speichern);
+    } else {
+        DialogScript::Queue(Answer::Save(name));
     }
+    w.Run(p, Speichern);
     QCOMPARE(ReadAll(w.File(file)), bytes);
     QVERIFY(!w.Changed(p));
     QCOMPARE(w.Text(p), bytes);
@@ -413,7 +368,6 @@ void FileCommandsTest::save()
         expected.sort();
         QCOMPARE(Entries(w.Dir()), expected);
     }
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
 void FileCommandsTest::openTypedWithoutExtension_data()
@@ -427,15 +381,15 @@ void FileCommandsTest::openTypedWithoutExtension()
 {
     QFETCH(int, pane);
     const PaneCommands& p = Panes[pane];
+    UseRealDialogs({TDialogKind::OpenFile});
     Window w;
     WriteAll(w.File(QStringLiteral("brief.kla")), "Klartext");
     WriteAll(w.File(QStringLiteral("brief.cod")), "Codetext");
-    OpenInto(w, p, QStringLiteral("brief"));
+    OpenIntoReal(w, p, QStringLiteral("brief"));
     QCOMPARE(Shown(w.Pane(p)), p.Type);
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
-// ---- The dialogs -------------------------------------------------------------------
+// ---- The real dialogs --------------------------------------------------------------
 
 void FileCommandsTest::dialogsOffer_data()
 {
@@ -448,13 +402,16 @@ void FileCommandsTest::dialogsOffer_data()
     QTest::newRow("SD_Codetext") << 1 << int(Speichern) << "Save As";
 }
 
-// The first use of each dialog, chosen by a click on the menu entry.
+// The first use of each dialog, chosen by a click on the menu entry: Qt's own
+// dialog with its name field, also where a desktop offers its own dialog
+// (this test runs again with the GTK desktop plugin).
 void FileCommandsTest::dialogsOffer()
 {
     QFETCH(int, pane);
     QFETCH(int, command);
     QFETCH(QString, title);
     const PaneCommands& p = Panes[pane];
+    UseRealDialogs({TDialogKind::OpenFile, TDialogKind::SaveFile});
     Window w;
     TMenuItem* entry = command == Oeffnen ? (pane == 0 ? w.Form.MI_Klar_Oeffnen : w.Form.MI_Code_Oeffnen)
                                           : (pane == 0 ? w.Form.MI_Klar_Speichern : w.Form.MI_Code_Speichern);
@@ -464,13 +421,13 @@ void FileCommandsTest::dialogsOffer()
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry->Action()).center());
 
     QVERIFY(seen.Shown);
+    QVERIFY(seen.OwnWidgets);
     QCOMPARE(seen.Title, title);
     QCOMPARE(seen.Types, QStringList({p.Type, QStringLiteral("(Alle Dateien)")}));
     QCOMPARE(seen.Type, 0);
     QCOMPARE(seen.NameField, QStringLiteral("*.") + p.Ext);
     QCOMPARE(seen.DefaultSuffix, p.Ext);
     QCOMPARE(seen.Folder, w.Dir());
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
 void FileCommandsTest::allFilesListsNamesWithoutDot_data()
@@ -486,6 +443,7 @@ void FileCommandsTest::allFilesListsNamesWithoutDot()
 {
     QFETCH(int, pane);
     const PaneCommands& p = Panes[pane];
+    UseRealDialogs({TDialogKind::OpenFile});
     Window w;
     const QStringList files = {QStringLiteral("ohnepunkt"), QStringLiteral("text.cod"), QStringLiteral("text.kla"),
                                QStringLiteral("text.txt")};
@@ -516,7 +474,6 @@ void FileCommandsTest::allFilesListsNamesWithoutDot()
     QCOMPARE(allTypes, files);
     QCOMPARE(w.Text(p), QByteArray("ohnepunkt"));
     QVERIFY(!w.Changed(p));
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
 void FileCommandsTest::folderTypedEntersIt_data()
@@ -532,7 +489,7 @@ void FileCommandsTest::folderTypedEntersIt_data()
 }
 
 // A folder typed as the file's name is no file to read or write: the dialog
-// shows that folder and stays open.
+// shows that folder and stays open, and no message comes.
 void FileCommandsTest::folderTypedEntersIt()
 {
     QFETCH(int, pane);
@@ -544,26 +501,23 @@ void FileCommandsTest::folderTypedEntersIt()
     for (const char* folder : {"ordner", "daten.kla", "daten.cod"})
         QDir(w.Dir()).mkdir(QString::fromLatin1(folder));
     WriteAll(w.File(QStringLiteral("vorher.") + p.Ext), "vorher");
-    OpenInto(w, p, QStringLiteral("vorher"));
+    w.OpenInto(p, QStringLiteral("vorher.") + p.Ext);
     QCOMPARE(w.Text(p), QByteArray("vorher"));
 
+    UseRealDialogs({TDialogKind::OpenFile, TDialogKind::SaveFile});
     bool stayedOpen = false;
     QString folderShown;
-    {
-        ForbidModal noBox(ForbidModal::OfType<QMessageBox>(), QStringLiteral("message box"));
-        OnFileDialog([&](QFileDialog* d) {
-            Enter(d, typed);
-            stayedOpen = d->isVisible();
-            folderShown = Canonical(d->directory().absolutePath());
-            Cancel(d);
-        });
-        w.Run(p, Command(command));
-    }
+    OnFileDialog([&](QFileDialog* d) {
+        Enter(d, typed);
+        stayedOpen = d->isVisible();
+        folderShown = Canonical(d->directory().absolutePath());
+        Cancel(d);
+    });
+    w.Run(p, Command(command));
     QVERIFY(stayedOpen);
     QCOMPARE(folderShown, w.File(entered));
     QCOMPARE(w.Text(p), QByteArray("vorher"));
     QVERIFY(!w.Changed(p));
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
 void FileCommandsTest::patternTypedListsMatches_data()
@@ -587,6 +541,7 @@ void FileCommandsTest::patternTypedListsMatches()
     QFETCH(QString, typed);
     QFETCH(QStringList, listed);
     const PaneCommands& p = Panes[pane];
+    UseRealDialogs({TDialogKind::OpenFile, TDialogKind::SaveFile});
     Window w;
     for (const char* name : {"a.kla", "b.txt", "c.cod"})
         WriteAll(w.File(QString::fromLatin1(name)), "x");
@@ -595,7 +550,7 @@ void FileCommandsTest::patternTypedListsMatches()
     bool stayedOpen = false;
     QStringList shown;
     if (command == Oeffnen)
-        AnswerBox(nullptr, QStringLiteral("&Yes"));
+        DialogScript::Queue(Answer::Button(mrYes));
     OnFileDialog([&](QFileDialog* d) {
         Enter(d, typed.isEmpty() ? NameField(d)->text() : typed);
         stayedOpen = d->isVisible();
@@ -613,7 +568,6 @@ void FileCommandsTest::patternTypedListsMatches()
     QCOMPARE(Entries(w.Dir()), (QStringList{"a.kla", "b.txt", "c.cod"}));
     QCOMPARE(w.Text(p), QByteArray("Text"));
     QVERIFY(w.Changed(p));
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
 // ---- Errors ----------------------------------------------------------------------------
@@ -623,13 +577,13 @@ void FileCommandsTest::errors_data()
     QTest::addColumn<int>("pane");
     QTest::addColumn<int>("command");
     QTest::addColumn<bool>("changed");     // the pane's flag before
-    QTest::addColumn<QString>("name");     // typed into the dialog
+    QTest::addColumn<QString>("name");     // chosen in the dialog
     QTest::addColumn<QString>("message");  // %1: the scratch folder
     QTest::addColumn<int>("limit");        // file-size limit while saving, 0: none
 
     QTest::newRow("open missing") << 0 << int(Oeffnen) << true << "fehlt.kla"
                                   << "Cannot open file %1/fehlt.kla." << 0;
-    QTest::newRow("open missing, unchanged pane") << 1 << int(Oeffnen) << false << "fehlt"
+    QTest::newRow("open missing, unchanged pane") << 1 << int(Oeffnen) << false << "fehlt.cod"
                                                   << "Cannot open file %1/fehlt.cod." << 0;
     QTest::newRow("open missing, no period after )") << 1 << int(Oeffnen) << true << "fehlt.(2)"
                                                      << "Cannot open file %1/fehlt.(2)" << 0;
@@ -639,9 +593,9 @@ void FileCommandsTest::errors_data()
                                          << "Text exceeds memo capacity." << 0;
     QTest::newRow("open above capacity, unchanged pane") << 1 << int(Oeffnen) << false << "gross.kla"
                                                          << "Text exceeds memo capacity." << 0;
-    QTest::newRow("save name under a file") << 0 << int(Speichern) << true << "datei.txt/x"
+    QTest::newRow("save name under a file") << 0 << int(Speichern) << true << "datei.txt/x.kla"
                                             << "Cannot create file %1/datei.txt/x.kla." << 0;
-    QTest::newRow("save into missing folder") << 1 << int(Speichern) << false << "fehlt/x"
+    QTest::newRow("save into missing folder") << 1 << int(Speichern) << false << "fehlt/x.cod"
                                               << "Cannot create file %1/fehlt/x.cod." << 0;
     QTest::newRow("save beyond file-size limit") << 0 << int(Speichern) << true << "alt.kla"
                                                  << "Stream write error." << 8;
@@ -666,35 +620,30 @@ void FileCommandsTest::errors()
     WriteAll(w.File(QStringLiteral("vorher.") + p.Ext), Bytes("vorher \xE4\xF6\r\nzwei"));
     if (name == QLatin1String("gross.kla"))
         WriteAll(w.File(name), Lines(Capacity + 1));
-    OpenInto(w, p, QStringLiteral("vorher"));
+    w.OpenInto(p, QStringLiteral("vorher.") + p.Ext);
     if (changed)
         TypeText(w.Pane(p), QStringLiteral("neu "));
     const QByteArray text = w.Text(p);
     QVERIFY(text.size() > limit);
     QCOMPARE(w.Changed(p), changed);
     const QStringList entries = Entries(w.Dir());
+    const qsizetype before = DialogScript::Shown().size();
 
     if (command == Oeffnen && changed)
-        AnswerBox(nullptr, QStringLiteral("&Yes"));
-    BoxSeen error;
-    std::optional<FileSizeLimit> sizeLimit;
-    OnFileDialog([&](QFileDialog* d) {
-        if (limit) {
-            AnswerBox(nullptr, QStringLiteral("&Yes"));  // replace alt.kla
+        DialogScript::Queue(Answer::Button(mrYes));
+    DialogScript::Queue({command == Oeffnen ? Answer::Open(name) : Answer::Save(name), Answer::ErrorOk()});
+    {
+        std::optional<FileSizeLimit> sizeLimit;
+        if (limit)
             sizeLimit.emplace(rlim_t(limit));
-        }
-        Enter(d, name);
-        AnswerBox(&error, QStringLiteral("OK"));
-    });
-    w.Run(p, Command(command));
-    sizeLimit.reset();
-    VERIFY_NO_DRIVER_FAILURES();
+        w.Run(p, Command(command));
+    }
 
-    QVERIFY(error.Shown);
+    const TDialogShown error = DialogScript::Shown().constLast();
+    QCOMPARE(DialogScript::Shown().size(), before + (command == Oeffnen && changed ? 3 : 2));
+    QCOMPARE(DialogScript::KindName(error.Kind), QStringLiteral("error"));
     QCOMPARE(error.Text, message.arg(w.Dir()));
     QCOMPARE(error.Title, QStringLiteral("test_filecommands"));
-    QCOMPARE(error.Icon, int(QMessageBox::Critical));
-    QCOMPARE(error.Buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(w.Text(p), text);
     QCOMPARE(w.Changed(p), changed);
     QCOMPARE(ReadAll(w.File(QStringLiteral("alt.kla"))), old);
@@ -726,17 +675,13 @@ void FileCommandsTest::capacity()
     file.clear();
     TypeText(w.Pane(p), QStringLiteral("vorher"));
 
-    BoxSeen error;
-    AnswerBox(nullptr, QStringLiteral("&Yes"));
-    OnFileDialog([&](QFileDialog* d) {
-        Enter(d, QStringLiteral("gross.kla"));
-        if (taken < 0)
-            AnswerBox(&error, QStringLiteral("OK"));
-    });
+    DialogScript::Queue({Answer::Button(mrYes), Answer::Open(QStringLiteral("gross.kla"))});
+    if (taken < 0)
+        DialogScript::Queue(Answer::ErrorOk());
     w.Run(p, Oeffnen);
 
     if (taken < 0) {
-        QCOMPARE(error.Text, QStringLiteral("Text exceeds memo capacity."));
+        QCOMPARE(DialogScript::Shown().constLast().Text, QStringLiteral("Text exceeds memo capacity."));
         QCOMPARE(w.Text(p), QByteArray("vorher"));
         QVERIFY(w.Changed(p));
     } else {
@@ -745,7 +690,6 @@ void FileCommandsTest::capacity()
         QCOMPARE(text, ReadAll(w.File(QStringLiteral("gross.kla"))).left(taken));
         QVERIFY(!w.Changed(p));
     }
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
 // ---- Flags and the discard question -------------------------------------------------
@@ -774,61 +718,54 @@ void FileCommandsTest::flagsAfterCommands()
     TypeText(w.Pane(other), QStringLiteral("zwei"));
     QVERIFY(w.Changed(p) && w.Changed(other));
 
-    BoxSeen question;
+    // Saving overwrites no pane: no question. A new file: no question before replacing.
     if (command != Speichern)
-        AnswerBox(&question, QStringLiteral("&Yes"));
-    if (command != Neu)  // a new file when saving: no question before replacing
-        AnswerEnter(command == Oeffnen ? QStringLiteral("da") : QStringLiteral("gespeichert"));
-    {
-        std::optional<ForbidModal> noQuestion;
-        if (command == Speichern)  // overwrites no pane: no question
-            noQuestion.emplace(ForbidModal::OfType<QMessageBox>(), QStringLiteral("message box"));
-        w.Run(p, Command(command));
-    }
-    QCOMPARE(question.Shown, command != Speichern);
+        DialogScript::Queue(Answer::Button(mrYes));
+    if (command == Oeffnen)
+        DialogScript::Queue(Answer::Open(QStringLiteral("da.") + p.Ext));
+    if (command == Speichern)
+        DialogScript::Queue(Answer::Save(QStringLiteral("gespeichert.") + p.Ext));
+    w.Run(p, Command(command));
+    const QStringList asked[] = {{"message"}, {"message", "open dialog"}, {"save dialog"}};
+    QCOMPARE(ShownKinds(), asked[command]);
     QVERIFY(!w.Changed(p));
     QCOMPARE(w.Text(p), command == Neu ? QByteArray() : command == Oeffnen ? QByteArray("da") : QByteArray("eins"));
     QVERIFY(w.Changed(other));
     QCOMPARE(w.Text(other), QByteArray("zwei"));
 
-    {
-        ForbidModal noQuestion(ForbidModal::OfType<QMessageBox>(), QStringLiteral("message box"));
-        FileDialogSeen seen;
-        AnswerCancel(&seen);
-        w.Run(p, Oeffnen);
-        QVERIFY(seen.Shown);
-        w.Run(p, Neu);
-    }
+    DialogScript::Queue(Answer::OpenCancel());
+    w.Run(p, Oeffnen);
+    w.Run(p, Neu);
+    QCOMPARE(ShownKinds().mid(asked[command].size()), QStringList{"open dialog"});
     QCOMPARE(w.Text(p), QByteArray());
     QVERIFY(!w.Changed(p));
     QVERIFY(w.Changed(other));
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
 void FileCommandsTest::discardQuestion_data()
 {
     QTest::addColumn<int>("pane");
     QTest::addColumn<int>("command");
-    QTest::addColumn<QString>("button");  // empty: Escape
+    QTest::addColumn<bool>("yes");
     QTest::addColumn<bool>("cancelDialog");
     QTest::addColumn<bool>("goesOn");     // the pane was overwritten
     for (int pane : {0, 1}) {
         const char* n = Panes[pane].Name;
-        QTest::addRow("%s neu: Yes", n) << pane << int(Neu) << "&Yes" << false << true;
-        QTest::addRow("%s neu: No", n) << pane << int(Neu) << "&No" << false << false;
-        QTest::addRow("%s neu: Esc", n) << pane << int(Neu) << "" << false << false;
-        QTest::addRow("%s Oeffnen: Yes", n) << pane << int(Oeffnen) << "&Yes" << false << true;
-        QTest::addRow("%s Oeffnen: No", n) << pane << int(Oeffnen) << "&No" << false << false;
-        QTest::addRow("%s Oeffnen: Esc", n) << pane << int(Oeffnen) << "" << false << false;
-        QTest::addRow("%s Oeffnen: Yes, then Cancel", n) << pane << int(Oeffnen) << "&Yes" << true << false;
+        QTest::addRow("%s neu: Yes", n) << pane << int(Neu) << true << false << true;
+        QTest::addRow("%s neu: No", n) << pane << int(Neu) << false << false << false;
+        QTest::addRow("%s Oeffnen: Yes", n) << pane << int(Oeffnen) << true << false << true;
+        QTest::addRow("%s Oeffnen: No", n) << pane << int(Oeffnen) << false << false << false;
+        QTest::addRow("%s Oeffnen: Yes, then Cancel", n) << pane << int(Oeffnen) << true << true << false;
     }
 }
 
+// A changed pane is overwritten only after Yes; the other pane stays as it is.
+// (How Esc and the close box answer the real question: test_Window.)
 void FileCommandsTest::discardQuestion()
 {
     QFETCH(int, pane);
     QFETCH(int, command);
-    QFETCH(QString, button);
+    QFETCH(bool, yes);
     QFETCH(bool, cancelDialog);
     QFETCH(bool, goesOn);
     const PaneCommands& p = Panes[pane];
@@ -839,25 +776,18 @@ void FileCommandsTest::discardQuestion()
     TypeText(w.Pane(other), QStringLiteral("anders"));
     const QByteArray before = w.Text(p);
 
-    BoxSeen question;
-    AnswerBox(&question, button, button.isEmpty() ? Qt::Key_Escape : 0);
-    const bool dialogComes = command == Oeffnen && button == QLatin1String("&Yes");
-    FileDialogSeen seen;
-    {
-        std::optional<ForbidModal> noDialog;
-        if (dialogComes)
-            OnFileDialog([&](QFileDialog* d) { cancelDialog ? Cancel(d) : Enter(d, QStringLiteral("da")); }, &seen);
-        else
-            noDialog.emplace(ForbidModal::OfType<QFileDialog>(), QStringLiteral("file dialog"));
-        w.Run(p, Command(command));
-    }
+    DialogScript::Queue(Answer::Button(yes ? mrYes : mrNo));
+    const bool dialogComes = command == Oeffnen && yes;
+    if (dialogComes)
+        DialogScript::Queue(cancelDialog ? Answer::OpenCancel() : Answer::Open(QStringLiteral("da.") + p.Ext));
+    w.Run(p, Command(command));
 
-    QVERIFY(question.Shown);
+    QCOMPARE(ShownKinds(), dialogComes ? QStringList({"message", "open dialog"}) : QStringList{"message"});
+    const TDialogShown question = DialogScript::Shown().constFirst();
     QCOMPARE(question.Title, QStringLiteral("Confirm"));
     QCOMPARE(question.Text, QStringLiteral("Änderungen verwerfen?"));
-    QCOMPARE(question.Icon, int(QMessageBox::Question));
-    QCOMPARE(question.DefaultButton, QStringLiteral("&Yes"));
-    QCOMPARE(seen.Shown, dialogComes);
+    QVERIFY(question.Type == TMsgDlgType::mtConfirmation);
+    QCOMPARE(question.Buttons, unsigned(mbYes | mbNo));
     if (goesOn) {
         QCOMPARE(w.Text(p), command == Neu ? QByteArray() : QByteArray("da"));
         QVERIFY(!w.Changed(p));
@@ -868,7 +798,6 @@ void FileCommandsTest::discardQuestion()
     QCOMPARE(w.Text(other), QByteArray("anders"));
     QVERIFY(w.Changed(other));
     QCOMPARE(Canonical(QDir::currentPath()), w.Dir());
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
 void FileCommandsTest::replaceQuestion_data()
@@ -889,6 +818,7 @@ void FileCommandsTest::replaceQuestion()
     QFETCH(QString, button);
     QFETCH(QString, then);
     const PaneCommands& p = Panes[pane];
+    UseRealDialogs({TDialogKind::SaveFile});
     Window w;
     const QString name = QStringLiteral("alt.") + p.Ext;
     const QByteArray old = Bytes("eine l\xE4ngere alte Fassung\r\n");
@@ -920,7 +850,6 @@ void FileCommandsTest::replaceQuestion()
     QCOMPARE(w.Changed(p), !replaced && then.isEmpty());
     if (!then.isEmpty())
         QCOMPARE(ReadAll(w.File(then + QLatin1Char('.') + p.Ext)), text);
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
 // ---- What the dialogs remember, and the current directory ---------------------------
@@ -938,6 +867,7 @@ void FileCommandsTest::dialogMemory()
     const PaneCommands& p = Panes[pane];
     const PaneCommands& other = Panes[1 - pane];
     const QString pattern = QStringLiteral("*.") + p.Ext;
+    UseRealDialogs({TDialogKind::OpenFile, TDialogKind::SaveFile});
     Window w;
     QDir(w.Dir()).mkdir(QStringLiteral("d1"));
     QDir(w.Dir()).mkdir(QStringLiteral("d2"));
@@ -958,7 +888,8 @@ void FileCommandsTest::dialogMemory()
     QCOMPARE(first.Type, 0);
     QCOMPARE(ReadAll(d1 + QStringLiteral("/brief.") + p.Ext), QByteArray("x"));
 
-    // A cancelled use, after changing type, folder and name, changes nothing.
+    // A cancelled use, after changing type, folder and name, changes nothing,
+    // the current directory included.
     FileDialogSeen second;
     OnFileDialog([&](QFileDialog* d) {
         ChooseType(d, 0);
@@ -971,6 +902,7 @@ void FileCommandsTest::dialogMemory()
     QCOMPARE(second.Folder, d1);
     QCOMPARE(second.NameField, brief);
     QCOMPARE(second.Type, 1);
+    QCOMPARE(Canonical(QDir::currentPath()), d1);
 
     // The open dialog has its own memory: it offers the current directory and
     // the pattern. Opening from d2 does not move the save dialog.
@@ -1008,22 +940,23 @@ void FileCommandsTest::dialogMemory()
         QCOMPARE(seen.NameField, otherPattern);
         QCOMPARE(seen.Type, 0);
     }
-    VERIFY_NO_DRIVER_FAILURES();
 }
 
 void FileCommandsTest::currentDirectory_data()
 {
     QTest::addColumn<int>("pane");
     QTest::addColumn<int>("command");
-    QTest::addColumn<QString>("name");  // empty: cancel after typing a path into d1
+    QTest::addColumn<QString>("name");  // empty: cancel
     QTest::addColumn<bool>("moved");
-    QTest::newRow("open confirmed") << 0 << int(Oeffnen) << "d1/da" << true;
-    QTest::newRow("open confirmed, file missing") << 1 << int(Oeffnen) << "d1/fehlt" << true;
-    QTest::newRow("save confirmed") << 1 << int(Speichern) << "d1/neu" << true;
+    QTest::newRow("open confirmed") << 0 << int(Oeffnen) << "d1/da.kla" << true;
+    QTest::newRow("open confirmed, file missing") << 1 << int(Oeffnen) << "d1/fehlt.cod" << true;
+    QTest::newRow("save confirmed") << 1 << int(Speichern) << "d1/neu.cod" << true;
     QTest::newRow("open cancelled") << 0 << int(Oeffnen) << "" << false;
     QTest::newRow("save cancelled") << 0 << int(Speichern) << "" << false;
 }
 
+// A confirmed dialog leaves the current directory in the chosen file's
+// folder, where the exchange files go; a cancelled one leaves it alone.
 void FileCommandsTest::currentDirectory()
 {
     QFETCH(int, pane);
@@ -1035,20 +968,16 @@ void FileCommandsTest::currentDirectory()
     QDir(w.Dir()).mkdir(QStringLiteral("d1"));
     WriteAll(w.File(QStringLiteral("d1/da.") + p.Ext), "da");
 
-    OnFileDialog([&](QFileDialog* d) {
-        if (name.isEmpty()) {
-            NameField(d)->setText(QStringLiteral("d1/da"));
-            Cancel(d);
-            return;
-        }
-        Enter(d, name);
-        if (name.endsWith(QLatin1String("fehlt")))
-            AnswerBox(nullptr, QStringLiteral("OK"));
-    });
+    if (command == Oeffnen)
+        DialogScript::Queue(name.isEmpty() ? Answer::OpenCancel() : Answer::Open(name));
+    else
+        DialogScript::Queue(name.isEmpty() ? Answer::SaveCancel() : Answer::Save(name));
+    if (name.endsWith(QLatin1String("fehlt.cod")))
+        DialogScript::Queue(Answer::ErrorOk());
     w.Run(p, Command(command));
 
     QCOMPARE(Canonical(QDir::currentPath()), moved ? w.File(QStringLiteral("d1")) : w.Dir());
-    VERIFY_NO_DRIVER_FAILURES();
+    QCOMPARE(DialogScript::Shown().constFirst().Folder, w.Dir());
 }
 
 QTEST_MAIN(FileCommandsTest)

@@ -1,9 +1,10 @@
 // The main window: menu tree and access keys, layout and look, the panes'
 // texts and change flags, the discard question, About, the default error
 // display and closing.
+#include "ErrorDisplay.h"
 #include "GuiDriver.h"
+#include "GuiTestBase.h"
 #include "SysUtils.h"
-#include "U_io.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 
 using namespace GuiDriver;
@@ -69,24 +69,25 @@ struct CountedMemo {
     }
 };
 
-enum class Answer { Yes, No, Return, Escape, CloseBox };
+// How a user answers the real message box.
+enum class BoxAnswer { Yes, No, Return, Escape, CloseBox };
 
-void ArmAnswer(BoxSeen* seen, Answer answer)
+void ArmAnswer(BoxSeen* seen, BoxAnswer answer)
 {
     switch (answer) {
-    case Answer::Yes:
+    case BoxAnswer::Yes:
         AnswerBox(seen, QStringLiteral("&Yes"));
         break;
-    case Answer::No:
+    case BoxAnswer::No:
         AnswerBox(seen, QStringLiteral("&No"));
         break;
-    case Answer::Return:
+    case BoxAnswer::Return:
         AnswerBox(seen, {}, Qt::Key_Return);
         break;
-    case Answer::Escape:
+    case BoxAnswer::Escape:
         AnswerBox(seen, {}, Qt::Key_Escape);
         break;
-    case Answer::CloseBox:
+    case BoxAnswer::CloseBox:
         WhenModal<QMessageBox>([seen](QMessageBox* box) {
             seen->Shown = true;
             seen->Title = box->windowTitle();
@@ -151,11 +152,9 @@ const QString Discard = QStringLiteral("Änderungen verwerfen?");
 
 } // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public GuiTestBase {
     Q_OBJECT
 private slots:
-    void init() { Failures().clear(); }
-
     // ---- Menus ------------------------------------------------------------
 
     void menuEntry_data()
@@ -291,12 +290,10 @@ private slots:
         TypeText(form.M_Klartext, QStringLiteral("x"));
         QTest::keyClick(form.M_Klartext, Qt::Key_D, Qt::AltModifier);
         QTRY_VERIFY(form.MI_Datei->DropDown()->isVisible());
-        BoxSeen seen;
-        AnswerBox(&seen, QStringLiteral("&No"));
+        DialogScript::Queue(Answer::Button(mrNo));
         ChooseByKey(form.MI_Datei->DropDown(), 'l');
-        QVERIFY(Failures().isEmpty());
-        QVERIFY(seen.Shown);
-        QCOMPARE(seen.Text, Discard);
+        QCOMPARE(ShownKinds(), QStringList{"message"});
+        QCOMPARE(DialogScript::Shown()[0].Text, Discard);
         QCOMPARE(Bytes(form.M_Klartext->Text()), QByteArray("x"));
     }
 
@@ -679,34 +676,37 @@ private slots:
         QTest::addColumn<bool>("klar");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("discarded");
-        QTest::newRow("Klartext neu, Yes") << true << int(Answer::Yes) << true;
-        QTest::newRow("Klartext neu, Return") << true << int(Answer::Return) << true;
-        QTest::newRow("Klartext neu, No") << true << int(Answer::No) << false;
-        QTest::newRow("Klartext neu, Esc") << true << int(Answer::Escape) << false;
-        QTest::newRow("Klartext neu, close box") << true << int(Answer::CloseBox) << false;
-        QTest::newRow("Codetext neu, Yes") << false << int(Answer::Yes) << true;
-        QTest::newRow("Codetext neu, No") << false << int(Answer::No) << false;
+        QTest::newRow("Klartext neu, Yes") << true << int(BoxAnswer::Yes) << true;
+        QTest::newRow("Klartext neu, Return") << true << int(BoxAnswer::Return) << true;
+        QTest::newRow("Klartext neu, No") << true << int(BoxAnswer::No) << false;
+        QTest::newRow("Klartext neu, Esc") << true << int(BoxAnswer::Escape) << false;
+        QTest::newRow("Klartext neu, close box") << true << int(BoxAnswer::CloseBox) << false;
+        QTest::newRow("Codetext neu, Yes") << false << int(BoxAnswer::Yes) << true;
+        QTest::newRow("Codetext neu, No") << false << int(BoxAnswer::No) << false;
     }
 
+    // The real question: its buttons, default button and icon, and how each
+    // way of answering it is taken.
     void discardQuestion()
     {
         QFETCH(bool, klar);
         QFETCH(int, answer);
         QFETCH(bool, discarded);
+        UseRealDialogs({TDialogKind::Message});
         TF_Vexaro form;
         QVERIFY(Show(form));
         TypeText(form.M_Klartext, QStringLiteral("Klar"));
         TypeText(form.M_Codetext, QStringLiteral("Code"));
 
         BoxSeen seen;
-        ArmAnswer(&seen, Answer(answer));
+        ArmAnswer(&seen, BoxAnswer(answer));
         QMenu* menu = OpenMenu(form.menuBar(), form.MI_Datei->DropDown());
         ChooseByKey(menu, klar ? 'l' : 'o');
         QVERIFY(Failures().isEmpty());
         QVERIFY(seen.Shown);
         QCOMPARE(seen.Title, QStringLiteral("Confirm"));
         QCOMPARE(seen.Text, Discard);
-        if (Answer(answer) != Answer::CloseBox) {
+        if (BoxAnswer(answer) != BoxAnswer::CloseBox) {
             QCOMPARE(seen.Icon, int(QMessageBox::Question));
             QStringList buttons = seen.Buttons;
             buttons.sort();
@@ -734,19 +734,108 @@ private slots:
         QFETCH(char, key);
         TF_Vexaro form;
         QVERIFY(Show(form));
-        NoModalWatch watch;
         ChooseByKey(OpenMenu(form.menuBar(), form.MI_Datei->DropDown()), key);
-        QApplication::processEvents();
-        QVERIFY(Failures().isEmpty());
-        QCOMPARE(watch.Seen(), QStringList());
+        QCOMPARE(ShownKinds(), QStringList());
         QVERIFY(!form.IsKlarGeaendert());
         QVERIFY(!form.IsCodeGeaendert());
     }
 
+    // ---- Message boxes ----------------------------------------------------
+
+    void messageBoxes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<unsigned>("buttons");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("shown");  // sorted
+        QTest::addColumn<QString>("standard");   // the default button
+        QTest::addColumn<int>("escape");         // what Esc gives
+        QTest::newRow("warning, OK") << int(TMsgDlgType::mtWarning) << unsigned(mbOK) << int(QMessageBox::Warning)
+                                     << "Warning" << QStringList{"OK"} << "OK" << int(mrOk);
+        QTest::newRow("error, OK Cancel") << int(TMsgDlgType::mtError) << unsigned(mbOK | mbCancel)
+                                          << int(QMessageBox::Critical) << "Error" << QStringList{"Cancel", "OK"}
+                                          << "OK" << int(mrCancel);
+        QTest::newRow("information, OK") << int(TMsgDlgType::mtInformation) << unsigned(mbOK)
+                                         << int(QMessageBox::Information) << "Information" << QStringList{"OK"} << "OK"
+                                         << int(mrOk);
+        QTest::newRow("confirmation, Yes No") << int(TMsgDlgType::mtConfirmation) << unsigned(mbYes | mbNo)
+                                              << int(QMessageBox::Question) << "Confirm" << QStringList{"&No", "&Yes"}
+                                              << "&Yes" << int(mrNo);
+        QTest::newRow("confirmation, Yes No Cancel")
+            << int(TMsgDlgType::mtConfirmation) << unsigned(mbYes | mbNo | mbCancel) << int(QMessageBox::Question)
+            << "Confirm" << QStringList{"&No", "&Yes", "Cancel"} << "&Yes" << int(mrCancel);
+    }
+
+    // The real boxes: icon, title, buttons and default button by type; Esc
+    // gives Cancel, else No, else OK. A scripted box that finds no answer
+    // answers the same.
+    void messageBoxes()
+    {
+        QFETCH(int, type);
+        QFETCH(unsigned, buttons);
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, standard);
+        QFETCH(int, escape);
+        UseRealDialogs({TDialogKind::Message});
+        BoxSeen seen;
+        AnswerBox(&seen, {}, Qt::Key_Escape);
+        QCOMPARE(int(MessageDlg(QStringLiteral("Text"), TMsgDlgType(type), buttons)), escape);
+        QCOMPARE(seen.Icon, icon);
+        QCOMPARE(seen.Title, title);
+        seen.Buttons.sort();
+        QCOMPARE(seen.Buttons, shown);
+        QCOMPARE(seen.DefaultButton, standard);
+
+        QStringList unexpected;
+        DialogScript::Arm([&](const QString& what) { unexpected << what; });
+        QCOMPARE(int(MessageDlg(QStringLiteral("Text"), TMsgDlgType(type), buttons)), escape);
+        QCOMPARE(unexpected.size(), 1);
+        QVERIFY2(unexpected[0].contains(title), qPrintable(unexpected[0]));
+    }
+
+    // Each scripted dialog takes the next answer. One that finds none, one
+    // for another kind of dialog, or a button that the box does not have, is
+    // reported and answered as backing out; the answer stays queued.
+    void scriptedAnswers()
+    {
+        QStringList unexpected;
+        DialogScript::Arm([&](const QString& what) { unexpected << what; });
+        DialogScript::Queue(Answer::Prompt(QString(256, QLatin1Char('x'))));
+        QCOMPARE(MessageDlg(Discard, TMsgDlgType::mtConfirmation, mbYes | mbNo), mrNo);
+        QCOMPARE(unexpected.size(), 1);
+        QCOMPARE(unexpected[0], QStringLiteral("unexpected message \"Confirm\": \"Änderungen verwerfen?\" [Yes,No] "
+                                               "(next queued: prompt answered OK with \"%1\")")
+                                    .arg(QString(256, QLatin1Char('x'))));
+        QString value = QStringLiteral("3");
+        QVERIFY(InputQuery(QStringLiteral("Titel"), QStringLiteral("Frage"), value));
+        QCOMPARE(value, QString(255, QLatin1Char('x')));  // as much as the field takes
+
+        DialogScript::Queue({Answer::Button(mrYes), Answer::PromptCancel()});
+        QCOMPARE(MessageDlg(QStringLiteral("Info"), TMsgDlgType::mtInformation, mbOK), mrOk);
+        QCOMPARE(unexpected.size(), 2);
+        DialogScript::Queue(Answer::Button(mrOk));  // behind the Yes still queued
+        QCOMPARE(MessageDlg(QStringLiteral("Frage"), TMsgDlgType::mtConfirmation, mbYes | mbNo), mrYes);
+        QVERIFY(!InputQuery(QStringLiteral("Titel"), QStringLiteral("Frage"), value));
+        QCOMPARE(value, QString(255, QLatin1Char('x')));
+        QCOMPARE(MessageDlg(QStringLiteral("Info"), TMsgDlgType::mtInformation, mbOK), mrOk);
+
+        ErrorDisplay::ShowException(QStringLiteral("Kaputt"));
+        QCOMPARE(unexpected.size(), 3);
+        QVERIFY2(unexpected[2].startsWith(QStringLiteral("unexpected error \"test_window\": \"Kaputt.\"")),
+                 qPrintable(unexpected[2]));
+        QCOMPARE(ShownKinds(), (QStringList{"message", "prompt", "message", "message", "prompt", "message", "error"}));
+        QVERIFY(DialogScript::Unused().isEmpty());
+    }
+
     // ---- About ------------------------------------------------------------
 
+    // The real box shows the lone CR as a line break.
     void about()
     {
+        UseRealDialogs({TDialogKind::Message});
         TF_Vexaro form;
         QVERIFY(Show(form));
         BoxSeen seen;
@@ -796,7 +885,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, expected);
-        QCOMPARE(TApplication::WithPeriod(message), expected);
+        QCOMPARE(ErrorDisplay::WithPeriod(message), expected);
     }
 
     void titleFromExeName_data()
@@ -818,15 +907,17 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        QCOMPARE(TApplication::TitleFromExeName(path), expected);
+        QCOMPARE(ErrorDisplay::TitleFromExeName(path), expected);
     }
 
+    // The real stop box.
     void errorBoxAndTheProgramGoesOn()
     {
+        UseRealDialogs({TDialogKind::Error});
         BoxSeen seen;
         AnswerBox(&seen, QStringLiteral("OK"));
         bool ran = false;
-        TApplication::HandleEvent([&] {
+        ErrorDisplay::HandleEvent([&] {
             ran = true;
             throw EConvertError("'zwei' is not a valid integer value");
         });
@@ -855,8 +946,7 @@ private slots:
         TF_Vexaro form;
         QVERIFY(Show(form));
         const auto fail = [] { throw std::runtime_error("Kaputt"); };
-        BoxSeen seen;
-        AnswerBox(&seen, QStringLiteral("OK"));
+        DialogScript::Queue(Answer::ErrorOk());
         if (where == QLatin1String("pane")) {
             form.M_Klartext->OnChange = fail;
             TypeText(form.M_Klartext, QStringLiteral("x"));
@@ -867,13 +957,10 @@ private slots:
         } else {
             form.MI_Codieren->OnClick = fail;
             QMenu* menu = OpenMenu(form.menuBar(), form.MI_Codieren->DropDown());
-            QTRY_VERIFY(seen.Shown);
             QTest::keyClick(menu, Qt::Key_Escape);
         }
-        QVERIFY(Failures().isEmpty());
-        QVERIFY(seen.Shown);
-        QCOMPARE(seen.Icon, int(QMessageBox::Critical));
-        QCOMPARE(seen.Text, QStringLiteral("Kaputt."));
+        QCOMPARE(ShownKinds(), QStringList{"error"});
+        QCOMPARE(DialogScript::Shown()[0].Text, QStringLiteral("Kaputt."));
         QVERIFY(form.isVisible());
         TypeText(form.M_Codetext, QStringLiteral("weiter"));
         QCOMPARE(Bytes(form.M_Codetext->Text()), QByteArray("weiter"));
@@ -888,8 +975,8 @@ private slots:
         QTest::addColumn<int>("answer");       // -1: no question expected
         QTest::addColumn<bool>("closed");
         const int none = -1;
-        const int yes = int(Answer::Yes);
-        const int no = int(Answer::No);
+        const int yes = int(mrYes);
+        const int no = int(mrNo);
         for (const char* how : {"close()", "window system", "Beenden"}) {
             const QString h = QString::fromLatin1(how);
             QTest::addRow("%s, unchanged", how) << h << QString() << none << true;
@@ -897,7 +984,6 @@ private slots:
             QTest::addRow("%s, Codetext changed, Yes", how) << h << "M_Codetext" << yes << true;
         }
         QTest::newRow("close(), Klartext changed, Yes") << "close()" << "M_Klartext" << yes << true;
-        QTest::newRow("close(), Codetext changed, Esc") << "close()" << "M_Codetext" << int(Answer::Escape) << false;
         QTest::newRow("Beenden, Codetext changed, No") << "Beenden" << "M_Codetext" << no << false;
     }
 
@@ -913,12 +999,8 @@ private slots:
         if (pane)
             TypeText(pane, QStringLiteral("ungesichert"));
 
-        BoxSeen seen;
-        std::unique_ptr<NoModalWatch> watch;
-        if (answer < 0)
-            watch = std::make_unique<NoModalWatch>();
-        else
-            ArmAnswer(&seen, Answer(answer));
+        if (answer >= 0)
+            DialogScript::Queue(Answer::Button(TModalResult(answer)));
 
         if (how == QLatin1String("close()"))
             form.close();
@@ -928,13 +1010,10 @@ private slots:
             ChooseByKey(OpenMenu(form.menuBar(), form.MI_Datei->DropDown()), 'b');
         QApplication::processEvents();
 
-        QVERIFY(Failures().isEmpty());
-        if (watch) {
-            QCOMPARE(watch->Seen(), QStringList());
-        } else {
-            QVERIFY(seen.Shown);
-            QCOMPARE(seen.Title, QStringLiteral("Confirm"));
-            QCOMPARE(seen.Text, Discard);
+        QCOMPARE(ShownKinds(), answer < 0 ? QStringList() : QStringList{"message"});
+        if (answer >= 0) {
+            QCOMPARE(DialogScript::Shown()[0].Title, QStringLiteral("Confirm"));
+            QCOMPARE(DialogScript::Shown()[0].Text, Discard);
         }
         QCOMPARE(form.isVisible(), !closed);
         if (!closed) {
@@ -949,9 +1028,9 @@ private slots:
         QVERIFY(Show(form));
         TypeText(form.M_Klartext, QStringLiteral("a"));
         TypeText(form.M_Codetext, QStringLiteral("b"));
-        NoModalWatch watch;  // rejects each box: the answer No
+        DialogScript::Queue(Answer::Button(mrNo));
         QVERIFY(!form.close());
-        QCOMPARE(watch.Seen(), QStringList{"QMessageBox: Confirm"});
+        QCOMPARE(ShownKinds(), QStringList{"message"});
         QVERIFY(form.isVisible());
     }
 };

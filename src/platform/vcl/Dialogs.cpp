@@ -1,14 +1,18 @@
 #include "Dialogs.h"
 
+#include "DialogScript.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QInputDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -17,7 +21,18 @@ namespace {
 // match it instead and stays open.
 class TPatternAwareFileDialog : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    explicit TPatternAwareFileDialog(QWidget* parent) : QFileDialog(parent)
+    {
+        // Qt's own dialog on every desktop: a desktop's dialog (GTK's on GNOME,
+        // Xfce, MATE, Cinnamon) has no name field for a pattern and cannot take
+        // the name of a missing file.
+        setOption(QFileDialog::DontUseNativeDialog);
+        // Only the name field, a private child of Qt's dialog, shows what was typed.
+        nameField_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!nameField_)
+            qWarning("Qt's file dialog has no name field \"fileNameEdit\" (another Qt version?): "
+                     "a pattern typed as the file's name is taken for a name");
+    }
 
     void done(int result) override
     {
@@ -32,8 +47,7 @@ private:
     {
         const QStringList chosen = selectedFiles();
         const bool namesAFile = !chosen.isEmpty() && QFileInfo::exists(chosen.constFirst());
-        const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        const QString typed = field ? field->text().trimmed() : QString();
+        const QString typed = nameField_ ? nameField_->text().trimmed() : QString();
         auto* model = findChild<QFileSystemModel*>();
         if (!namesAFile && model && (typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?')))) {
             model->setNameFilters(typed.split(QLatin1Char(';'), Qt::SkipEmptyParts));
@@ -41,7 +55,11 @@ private:
         }
         return false;
     }
+
+    const QLineEdit* nameField_;
 };
+
+constexpr int MaxInputLength = 255;
 
 QWidget* DialogParent()
 {
@@ -50,29 +68,80 @@ QWidget* DialogParent()
     return QApplication::activeWindow();
 }
 
+// The one-line prompt, laid out as Qt's own input dialog: the prompt text
+// (wrapped) over the field, and OK (the default button: Enter) and Cancel
+// below. Esc and the close box cancel.
+class TInputQueryDialog : public QDialog {
+public:
+    TInputQueryDialog(const QString& caption, const QString& prompt, const QString& value, QWidget* parent)
+        : QDialog(parent), field_(new QLineEdit(value, this))
+    {
+        setWindowTitle(caption);
+        auto* label = new QLabel(prompt, this);
+        label->setWordWrap(true);
+        label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        label->setBuddy(field_);
+        field_->setMaxLength(MaxInputLength);
+        field_->selectAll();
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+        auto* layout = new QVBoxLayout(this);
+        layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+        layout->addWidget(label);
+        layout->addWidget(field_);
+        layout->addWidget(buttons);
+        field_->setFocus();
+    }
+
+    QString Value() const { return field_->text(); }
+
+private:
+    QLineEdit* field_;
+};
+
+struct TMsgDlgLook {
+    TMsgDlgType Type;
+    QMessageBox::Icon Icon;
+    const char* Title;
+};
+
+constexpr TMsgDlgLook Looks[] = {
+    {TMsgDlgType::mtWarning, QMessageBox::Warning, "Warning"},
+    {TMsgDlgType::mtError, QMessageBox::Critical, "Error"},
+    {TMsgDlgType::mtInformation, QMessageBox::Information, "Information"},
+    {TMsgDlgType::mtConfirmation, QMessageBox::Question, "Confirm"},
+};
+
+const TMsgDlgLook& LookOf(TMsgDlgType type)
+{
+    for (const TMsgDlgLook& look : Looks)
+        if (look.Type == type)
+            return look;
+    return Looks[0];
+}
+
 } // namespace
 
 TModalResult MessageDlg(const QString& message, TMsgDlgType type, unsigned buttons)
 {
+    const TMsgDlgLook& look = LookOf(type);
+    TDialogShown shown;
+    shown.Kind = TDialogKind::Message;
+    shown.Title = QString::fromLatin1(look.Title);
+    shown.Text = message;
+    shown.Type = type;
+    shown.Buttons = buttons;
+    if (const auto answer = DialogScript::Take(shown))
+        return answer->Result;
+
     QMessageBox box(DialogParent());
-    switch (type) {
-    case TMsgDlgType::mtWarning:
-        box.setIcon(QMessageBox::Warning);
-        box.setWindowTitle(QStringLiteral("Warning"));
-        break;
-    case TMsgDlgType::mtError:
-        box.setIcon(QMessageBox::Critical);
-        box.setWindowTitle(QStringLiteral("Error"));
-        break;
-    case TMsgDlgType::mtInformation:
-        box.setIcon(QMessageBox::Information);
-        box.setWindowTitle(QStringLiteral("Information"));
-        break;
-    case TMsgDlgType::mtConfirmation:
-        box.setIcon(QMessageBox::Question);
-        box.setWindowTitle(QStringLiteral("Confirm"));
-        break;
-    }
+    box.setIcon(look.Icon);
+    box.setWindowTitle(shown.Title);
     box.setText(message);
     box.setTextFormat(Qt::PlainText);
 
@@ -111,22 +180,22 @@ TModalResult MessageDlg(const QString& message, TMsgDlgType type, unsigned butto
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
-    QInputDialog dialog(DialogParent());
-    dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setTextValue(value);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Cancel"));
-    if (QLabel* label = dialog.findChild<QLabel*>())
-        label->setWordWrap(true);
-    if (QLineEdit* field = dialog.findChild<QLineEdit*>()) {
-        field->setMaxLength(255);
-        field->selectAll();
+    TDialogShown shown;
+    shown.Kind = TDialogKind::Prompt;
+    shown.Title = caption;
+    shown.Text = prompt;
+    shown.Value = value;
+    if (const auto answer = DialogScript::Take(shown)) {
+        if (answer->Result != TModalResult::mrOk)
+            return false;
+        value = answer->Value.left(MaxInputLength);  // as much as the field takes
+        return true;
     }
+
+    TInputQueryDialog dialog(caption, prompt, value, DialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    value = dialog.textValue();
+    value = dialog.Value();
     return true;
 }
 
@@ -151,6 +220,24 @@ QStringList TFileDialog::NameFilters(const QString& filter)
 
 bool TFileDialog::Execute()
 {
+    const QFileInfo offered(FileName);
+    const QString folder = FileName.contains(QLatin1Char('/')) ? offered.absolutePath() : QDir::currentPath();
+    TDialogShown shown;
+    shown.Kind = kind_ == Kind::Open ? TDialogKind::OpenFile : TDialogKind::SaveFile;
+    shown.Title = kind_ == Kind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
+    shown.Value = FileName;
+    shown.Name = objectName();
+    shown.Folder = folder;
+    shown.Filter = Filter;
+    shown.FilterIndex = FilterIndex;
+    shown.DefaultExt = DefaultExt;
+    if (const auto answer = DialogScript::Take(shown)) {
+        if (answer->Result != TModalResult::mrOk)
+            return false;
+        Confirmed(QDir::cleanPath(QDir(folder).absoluteFilePath(answer->Value)), FilterIndex);
+        return true;
+    }
+
     TPatternAwareFileDialog dialog(DialogParent());
     dialog.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // An open dialog takes the name of a file that does not exist: the failure
@@ -165,14 +252,12 @@ bool TFileDialog::Execute()
         dialog.selectNameFilter(filters[FilterIndex - 1]);
     dialog.setDefaultSuffix(DefaultExt);
 
-    const QFileInfo offered(FileName);
-    dialog.setDirectory(FileName.contains(QLatin1Char('/')) ? offered.absolutePath() : QDir::currentPath());
+    dialog.setDirectory(folder);
     dialog.selectFile(offered.fileName());
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
 
-    FileName = dialog.selectedFiles().constFirst();
     const QString chosenType = dialog.selectedNameFilter();
     qsizetype chosenFilter = filters.indexOf(chosenType);
     // With the patterns hidden, Qt's own dialog names the chosen type by its
@@ -180,10 +265,15 @@ bool TFileDialog::Execute()
     for (qsizetype i = 0; chosenFilter < 0 && i < filters.size(); ++i)
         if (filters[i].startsWith(chosenType + QStringLiteral(" (")))
             chosenFilter = i;
-    if (chosenFilter >= 0)
-        FilterIndex = int(chosenFilter) + 1;
+    Confirmed(dialog.selectedFiles().constFirst(), chosenFilter >= 0 ? int(chosenFilter) + 1 : FilterIndex);
+    return true;
+}
+
+void TFileDialog::Confirmed(const QString& path, int filterIndex)
+{
+    FileName = path;
+    FilterIndex = filterIndex;
     // The dialog leaves the current directory in the chosen file's folder;
     // the exchange files follow it.
     QDir::setCurrent(QFileInfo(FileName).absolutePath());
-    return true;
 }

@@ -1,4 +1,6 @@
 // Modal messages, the one-line input prompt and the common file dialogs.
+// While a test has armed the dialog script (DialogScript.h), each of them
+// takes the scripted answer instead of showing itself.
 #pragma once
 
 #include <QObject>
@@ -46,6 +48,8 @@ protected:
     TFileDialog(Kind kind, const QString& name, QObject* owner);
 
 private:
+    // What a confirmed dialog leaves behind: the chosen file and type.
+    void Confirmed(const QString& path, int filterIndex);
     Kind kind_;
 };
 

@@ -1,6 +1,6 @@
 #include "Menus.h"
 
-#include "Forms.h"
+#include "ErrorDisplay.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -108,7 +108,7 @@ void TMainMenu::Build(TMenuItem* menuItem, QMenu* menu)
     // Opening a drop-down menu is the menu's own click.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menuItem] {
         if (menuItem->OnClick)
-            TApplication::HandleEvent(menuItem->OnClick);
+            ErrorDisplay::HandleEvent(menuItem->OnClick);
     });
     const QStringList shown = AssignAccessKeys(CaptionsOf(menuItem->items_));
     for (std::size_t i = 0; i < menuItem->items_.size(); ++i) {
@@ -125,7 +125,7 @@ void TMainMenu::Build(TMenuItem* menuItem, QMenu* menu)
             item->action_ = menu->addAction(shown[qsizetype(i)]);
             QObject::connect(item->action_, &QAction::triggered, menu, [item] {
                 if (item->OnClick)
-                    TApplication::HandleEvent(item->OnClick);
+                    ErrorDisplay::HandleEvent(item->OnClick);
             });
         }
         item->action_->setObjectName(item->objectName());

@@ -1,7 +1,7 @@
 #include "StdCtrls.h"
 
 #include "Cp1252.h"
-#include "Forms.h"
+#include "ErrorDisplay.h"
 #include "Streams.h"
 #include "SysUtils.h"
 
@@ -64,7 +64,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 void TMemo::RaiseChange()
 {
     if (OnChange)
-        TApplication::HandleEvent(OnChange);
+        ErrorDisplay::HandleEvent(OnChange);
 }
 
 std::string TMemo::Text() const

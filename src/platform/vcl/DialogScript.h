@@ -1,0 +1,85 @@
+// Scripted answers for the modal dialogs, for tests.
+//
+// While the script is armed, each dialog of the layer (MessageDlg, InputQuery,
+// the file dialogs' Execute and the error display) records what it would show
+// and takes the next queued answer instead of showing itself. A dialog that
+// finds no answer queued, or one for another kind of dialog, reports itself
+// through the failure hook and answers as a user who backs out would: Cancel,
+// else No, else OK for a message; Cancel for a prompt or file dialog; OK for
+// the error display. So the command ends, and nothing waits for a user.
+//
+// Not armed (the program, and tests of the real dialogs) nothing changes.
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+enum class TDialogKind { Message, Prompt, OpenFile, SaveFile, Error };
+
+// What a dialog showed (or, while the script is armed, would have shown).
+struct TDialogShown {
+    TDialogKind Kind = TDialogKind::Message;
+    QString Title;            // the window's title ("Confirm", the prompt's caption, "Open", "Save As")
+    QString Text;             // message, error: the text as shown; prompt: the prompt text
+    TMsgDlgType Type = TMsgDlgType::mtInformation;  // message; mtError for the error display
+    unsigned Buttons = 0;     // message, error: the TMsgDlgBtn set
+    QString Value;            // prompt: the default offered; file dialog: the name offered
+    // File dialogs only:
+    QString Name;             // the dialog's name ("OD_Klartext")
+    QString Folder;           // the folder offered
+    QString Filter;
+    int FilterIndex = 0;
+    QString DefaultExt;
+};
+
+// One queued answer. Build it with the named constructors.
+struct TScriptedAnswer {
+    TDialogKind Kind = TDialogKind::Message;
+    TModalResult Result = TModalResult::mrOk;  // message: the button; prompt, file: mrOk or mrCancel
+    QString Value;                             // prompt: the text entered; file: the name entered
+
+    static TScriptedAnswer Button(TModalResult button) { return {TDialogKind::Message, button, {}}; }
+    static TScriptedAnswer Prompt(const QString& text) { return {TDialogKind::Prompt, TModalResult::mrOk, text}; }
+    static TScriptedAnswer PromptCancel() { return {TDialogKind::Prompt, TModalResult::mrCancel, {}}; }
+    // A name as typed into the dialog: relative to the folder offered, or absolute.
+    static TScriptedAnswer Open(const QString& name) { return {TDialogKind::OpenFile, TModalResult::mrOk, name}; }
+    static TScriptedAnswer OpenCancel() { return {TDialogKind::OpenFile, TModalResult::mrCancel, {}}; }
+    static TScriptedAnswer Save(const QString& name) { return {TDialogKind::SaveFile, TModalResult::mrOk, name}; }
+    static TScriptedAnswer SaveCancel() { return {TDialogKind::SaveFile, TModalResult::mrCancel, {}}; }
+    static TScriptedAnswer ErrorOk() { return {TDialogKind::Error, TModalResult::mrOk, {}}; }
+};
+
+namespace DialogScript {
+
+// Arms the script with an empty queue and record; onUnexpected hears of each
+// dialog that found no fitting answer (a description with kind, title, text).
+void Arm(std::function<void(const QString&)> onUnexpected);
+// Back to the real dialogs; drops the queue and the record.
+void Disarm();
+bool IsArmed();
+// While armed, dialogs of these kinds show themselves (for tests of a real dialog
+// within a command whose other dialogs are scripted). Arm clears the list.
+void ShowReal(std::initializer_list<TDialogKind> kinds);
+
+void Queue(const TScriptedAnswer& answer);
+void Queue(std::initializer_list<TScriptedAnswer> answers);
+
+// Every scripted dialog since Arm, in order, and the answers not yet taken.
+const QList<TDialogShown>& Shown();
+const QList<TScriptedAnswer>& Unused();
+
+// "message", "prompt", "open dialog", "save dialog", "error"; and a line for a failure message.
+QString KindName(TDialogKind kind);
+QString Describe(const TDialogShown& shown);
+QString Describe(const TScriptedAnswer& answer);
+
+// For the dialogs: records shown and hands out its answer, or nothing when the
+// real dialog is to be shown.
+std::optional<TScriptedAnswer> Take(const TDialogShown& shown);
+
+} // namespace DialogScript

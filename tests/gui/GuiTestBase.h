@@ -1,0 +1,112 @@
+// The base of the GUI test classes and the fixtures they share.
+//
+// GuiTestBase arms the dialog script before each test function (init) and
+// checks after it (cleanup) that every queued answer was taken and that the
+// driver of the real dialogs recorded no failure. A dialog that comes without
+// a queued answer fails the test at once, naming the dialog, and is answered
+// as cancelled, so the command ends. A test of a real dialog calls
+// UseRealDialogs() first; a real dialog left open for ten seconds fails the
+// test and is closed.
+//
+//     class PaneTest : public GuiTestBase {
+//         Q_OBJECT
+//     private slots:
+//         void something()
+//         {
+//             TestWindow w;
+//             DialogScript::Queue({Answer::Button(mrYes), Answer::Open(QStringLiteral("da.kla"))});
+//             ...run the command...
+//             QCOMPARE(DialogScript::Shown()[0].Text, QStringLiteral("Änderungen verwerfen?"));
+//         }
+//     };
+#pragma once
+
+#include "DialogScript.h"
+#include "U_io.h"
+
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <initializer_list>
+
+#include <sys/resource.h>
+
+using Answer = TScriptedAnswer;
+using enum TModalResult;
+
+class GuiTestBase : public QObject {
+    Q_OBJECT
+protected slots:
+    // A derived class that has its own of these calls the base's first.
+    void initTestCase();
+    void init();
+    void cleanup();
+
+protected:
+    // This test function shows the real dialogs of these kinds (all: every kind).
+    static void UseRealDialogs(std::initializer_list<TDialogKind> kinds = {
+                                   TDialogKind::Message, TDialogKind::Prompt, TDialogKind::OpenFile,
+                                   TDialogKind::SaveFile, TDialogKind::Error});
+
+private:
+    void WatchModal();
+    QTemporaryDir config_;
+    QTimer watchdog_;
+    QWidget* modal_ = nullptr;
+    int modalTicks_ = 0;
+};
+
+// Makes the current directory a fresh temporary folder for the fixture's life.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    QString Path() const { return path_; }  // canonical
+    QString File(const QString& name) const { return path_ + QLatin1Char('/') + name; }
+
+private:
+    QString previous_;
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// The main window, shown, in a scratch folder of its own.
+struct TestWindow {
+    ScratchFolder Scratch;
+    TF_Vexaro Form;
+
+    TestWindow();
+    QString Dir() const { return Scratch.Path(); }
+    QString File(const QString& name) const { return Scratch.File(name); }
+};
+
+// Lowers the soft file-size limit while it lives; a write beyond it fails
+// with EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// The kinds of the dialogs scripted so far in this test ("message", "open dialog"...).
+QStringList ShownKinds();
+
+QByteArray ReadAll(const QString& path);  // "<cannot read>" when it cannot be read
+void WriteAll(const QString& path, const QByteArray& bytes);
+QString Canonical(const QString& path);
+
+// A byte string from a literal, 0 bytes included.
+template <std::size_t N>
+QByteArray Bytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
