@@ -1,10 +1,14 @@
 // Labels and multi-line text panes.
 #pragma once
 
+#include "PaneText.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,14 +22,16 @@ public:
 // bars, takes Return as a line break and passes Tab on to the next control.
 //
 // As far as anything outside sees, its text is Windows-1252 with CR LF line
-// breaks. A character that the code page cannot hold is replaced by "?" as it
-// enters the pane, so the pane always shows exactly what will be saved.
+// breaks (see PaneText). A character that the code page cannot hold is
+// replaced by "?" as it enters the pane, so the pane always shows exactly what
+// will be saved.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // The largest text a pane takes from a file, in bytes with CR LF line
-    // breaks. Loading a larger one fails with EInvalidOperation.
-    static constexpr std::size_t Capacity = 16 * 1024 * 1024;
+    // The largest text a pane takes, in bytes with CR LF line breaks. Loading
+    // a larger one fails with EInvalidOperation; an edit that would make the
+    // text larger is refused whole with the same error shown.
+    static constexpr std::size_t Capacity = PaneText::Capacity;
 
     explicit TMemo(QWidget* parent);
 
@@ -46,15 +52,29 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     template <class Source>
     void Load(Source& source);
     void RaiseChange();
-    void ReplaceUnencodable(int position, int length);
-    bool loading_ = false;
-    bool replacing_ = false;
-    int pendingPosition_ = 0;
-    int pendingLength_ = 0;
+
+    // The text's size in a file if the selection were replaced by addedBytes;
+    // false, with the capacity error shown, if that is above Capacity.
+    bool Admits(std::size_t addedBytes) const;
+    std::size_t ContinuationCount() const;
+    QString LineText(int from, int to) const;
+
+    void InsertLines(QTextCursor& cursor, QStringView text);
+    void AdjustAfterEdit(int from, int to);
+    void ReplaceUnencodable(QTextCursor& cursor, int from, int to);
+    void KeepBlocksShort(QTextCursor& cursor, int from, int to);
+
+    bool loading_ = false;    // the pane changes by a load or Clear: no change event, nothing to adjust
+    bool adjusting_ = false;  // the pane changes by its own adjustment of an edit
+    int pendingFrom_ = -1;    // the range of the last edit, to be adjusted
+    int pendingTo_ = -1;
+    mutable std::optional<std::size_t> continuations_;  // counted on demand, forgotten on every change
 };
