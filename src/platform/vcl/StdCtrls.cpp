@@ -40,13 +40,47 @@ QTextBlockFormat ContinuationFormat()
     return format;
 }
 
-// The text between two positions, as the document holds it (U+2029 between
-// blocks). Inside an edit block, so that moving the cursor lays nothing out.
+// The text between two positions as the document holds it (U+2029 between
+// blocks), without a copy of the blocks it lies in. Only inside an edit block:
+// elsewhere, moving a cursor lays out the block that it reaches.
 QString DocumentText(QTextCursor& cursor, int from, int to)
 {
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     return cursor.selectedText();
+}
+
+// Whether a block must be cut, or joined with the one before it: a
+// continuation where either is empty would show as an empty line that the
+// text does not have.
+bool MustCut(const QTextBlock& block)
+{
+    return block.length() - 1 > LongestBlock;
+}
+bool MustJoin(const QTextBlock& block)
+{
+    const QTextBlock previous = block.previous();
+    return previous.isValid() && (block.length() == 1 || previous.length() == 1) && Continues(block);
+}
+
+// The blocks an edit between two positions may have made too long or empty:
+// from the one before it to the one after it.
+template <class Visit>
+void ForEachBlockAround(const QTextDocument* document, int from, int to, Visit&& visit)
+{
+    QTextBlock block = document->findBlock(from);
+    if (block.previous().isValid())
+        block = block.previous();
+    QTextBlock last = document->findBlock(to);
+    if (last.next().isValid())
+        last = last.next();
+    while (block.isValid()) {
+        const bool final = block == last;  // a block keeps its identity while others are cut or joined
+        const QTextBlock next = visit(block);  // the block to look at next
+        if (final)
+            break;
+        block = next;
+    }
 }
 
 // What entering a key would insert, if anything (Qt inserts the text of a key
@@ -75,24 +109,18 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
-    // Whatever way text enters (keys, input methods, paste, drop, undo), it is
-    // adjusted at once: characters that Windows-1252 cannot hold become "?",
-    // and blocks stay short.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
         continuations_.reset();
-        if (loading_ || adjusting_)
-            return;
-        pendingFrom_ = position;
-        pendingTo_ = position + added;
+        changed_ = true;
     });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (loading_ || adjusting_)
+        // An edit block that changed nothing (a refused drop) ends with this
+        // signal too, but without a change of the contents before it.
+        if (loading_ || !changed_) {
+            changed_ = false;
             return;
-        if (pendingFrom_ >= 0) {
-            const int from = pendingFrom_, to = pendingTo_;
-            pendingFrom_ = pendingTo_ = -1;
-            AdjustAfterEdit(from, to);
         }
+        changed_ = false;
         RaiseChange();
     });
 }
@@ -327,6 +355,13 @@ bool TMemo::Admits(std::size_t addedBytes) const
 }
 
 // ---- Edits -------------------------------------------------------------------
+//
+// An edit that brings in a line break, a character outside the code page or a
+// block too long runs as one edit block with the adjustment it needs, so that
+// undo and redo take both back at once. Plain typing within a short block and
+// deleting are left to Qt, which merges typing into one undo step. Nothing is
+// laid out or scrolled inside an edit block: the layout of the changed blocks
+// is brought up to date only when it ends.
 
 // Inserts pane text at the cursor, each '\n' a new line (never a continuation,
 // whatever block the cursor is in).
@@ -345,109 +380,91 @@ void TMemo::InsertLines(QTextCursor& cursor, QStringView text)
     }
 }
 
-// Characters that the code page cannot hold become "?": walked from the end,
-// so that earlier positions stay valid while surrogate pairs shrink to one.
-void TMemo::ReplaceUnencodable(QTextCursor& cursor, int from, int to)
-{
-    const QString added = DocumentText(cursor, from, to);
-    for (qsizetype i = added.size(); i > 0;) {
-        const bool pair = i >= 2 && added[i - 1].isLowSurrogate() && added[i - 2].isHighSurrogate();
-        const qsizetype width = pair ? 2 : 1;
-        i -= width;
-        if (pair || (!PaneText::IsLineBreak(added[i]) && Cp1252::ByteOf(added[i]) < 0)) {
-            cursor.setPosition(from + int(i));
-            cursor.setPosition(from + int(i + width), QTextCursor::KeepAnchor);
-            cursor.insertText(QStringLiteral("?"));
-        }
-    }
-}
-
-// Splits the blocks between two positions that are longer than LongestBlock,
-// and joins a continuation with the block before it where either is empty
-// (it would show as an empty line that the text does not have).
+// Cuts the blocks around an edit that are longer than LongestBlock, and joins
+// a continuation with the block before it where either is empty. Inside an
+// edit block, so that nothing is laid out before all is done.
 void TMemo::KeepBlocksShort(QTextCursor& cursor, int from, int to)
 {
     QTextDocument* doc = document();
-    QTextBlock block = doc->findBlock(from);
-    if (block.previous().isValid())
-        block = block.previous();
-    while (block.isValid()) {
-        const QTextBlock previous = block.previous();
-        if (Continues(block) && previous.isValid() && (block.length() == 1 || previous.length() == 1)) {
-            const QTextBlockFormat format = previous.blockFormat();
-            const int at = block.position();
-            cursor.setPosition(at - 1);
+    ForEachBlockAround(doc, from, to, [&](const QTextBlock& block) {
+        if (MustJoin(block)) {
+            const QTextBlockFormat format = block.previous().blockFormat();
+            const int at = block.position() - 1;
+            cursor.setPosition(at);
             cursor.deleteChar();
             cursor.setBlockFormat(format);
-            block = doc->findBlock(at - 1);
-            continue;
+            return doc->findBlock(at);  // the joined block, looked at again
         }
+        if (!MustCut(block))
+            return block.next();
         int start = block.position();
-        const int end = start + block.length() - 1;
-        for (int length = end - start; length > LongestBlock;) {
-            const QString piece = DocumentText(cursor, start, start + LongestBlock + 1);
-            const int cut = int(PaneText::PieceEnd(piece, LongestBlock));
+        for (int length = block.length() - 1; length > LongestBlock;) {
+            // A line loaded or pasted is cut into whole blocks; a block that
+            // grew by typing in halves, so that the next cut is far off.
+            const int limit = length >= 2 * LongestBlock ? LongestBlock : length / 2;
+            const QString piece = DocumentText(cursor, start, start + limit + 1);
+            const int cut = int(PaneText::PieceEnd(piece, limit));
             cursor.setPosition(start + cut);
             cursor.insertBlock(ContinuationFormat());
             start += cut + 1;
             length -= cut;
         }
-        block = doc->findBlock(start);
-        if (block.position() > to + 1 && !(block.next().isValid() && Continues(block.next())))
-            break;
-        block = block.next();
-    }
+        return doc->findBlock(start).next();
+    });
 }
 
-// Adjusts what the last edit of the user brought in, as part of that edit
-// (one undo step with it).
-void TMemo::AdjustAfterEdit(int from, int to)
+template <class Change>
+void TMemo::Edit(Change&& change)
 {
-    adjusting_ = true;
     QTextCursor cursor(document());
-    cursor.joinPreviousEditBlock();
-    to = std::min(to, document()->characterCount() - 1);
-    ReplaceUnencodable(cursor, from, to);
-    KeepBlocksShort(cursor, from, std::min(to, document()->characterCount() - 1));
+    cursor.beginEditBlock();
+    const int from = textCursor().selectionStart();
+    change();
+    KeepBlocksShort(cursor, std::min(from, textCursor().position()), textCursor().position());
     cursor.endEditBlock();
-    adjusting_ = false;
+    ensureCursorVisible();
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
+    const QTextCursor caret = textCursor();
     const QString inserted = InsertedBy(event);
     if (!inserted.isEmpty()) {
-        if (!Admits(PaneText::FileSize(inserted))) {
+        // Return (with Shift too) starts a new line, never a line separator.
+        const QString text = inserted == QLatin1String("\n") ? inserted : Cp1252::Sanitize(inserted);
+        if (!Admits(PaneText::FileSize(text))) {
             event->accept();
             return;
         }
-        // Return (with Shift too) starts a new line, never a line separator or a continuation.
-        if (inserted == QLatin1String("\n")) {
-            QTextCursor cursor = textCursor();
-            cursor.insertBlock(QTextBlockFormat(), cursor.charFormat());
-            setTextCursor(cursor);
-            ensureCursorVisible();
-            event->accept();
+        if (text == inserted && text != QLatin1String("\n") && caret.block().length() - 1 + text.size() <= LongestBlock) {
+            QPlainTextEdit::keyPressEvent(event);
             return;
         }
+        InsertAtCaret(text);
+        event->accept();
+        return;
     }
 
     // Backspace and Delete where a line continues in the next block remove
     // the character beyond the block break, as they would within a block.
-    QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection()) {
-        const bool backspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
-        const QTextBlock block = cursor.block();
-        if (backspace && cursor.atBlockStart() && Continues(block)) {
-            cursor.setPosition(block.position() - 1);
-            cursor.deletePreviousChar();
+    const QTextBlock block = caret.block();
+    const bool plainKey = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (plainKey && !caret.hasSelection()) {
+        if (event->key() == Qt::Key_Backspace && caret.atBlockStart() && Continues(block)) {
+            Edit([&] {
+                QTextCursor cursor(block);
+                cursor.setPosition(block.position() - 1);
+                cursor.deletePreviousChar();
+            });
             event->accept();
             return;
         }
-        if (event->matches(QKeySequence::Delete) && cursor.atBlockEnd() && block.next().isValid() &&
+        if (event->key() == Qt::Key_Delete && caret.atBlockEnd() && block.next().isValid() &&
             Continues(block.next())) {
-            cursor.setPosition(block.next().position());
-            cursor.deleteChar();
+            Edit([&] {
+                QTextCursor cursor(block.next());
+                cursor.deleteChar();
+            });
             event->accept();
             return;
         }
@@ -457,24 +474,25 @@ void TMemo::keyPressEvent(QKeyEvent* event)
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    const QString committed = event->commitString();
-    if (!committed.isEmpty() && !Admits(PaneText::FileSize(committed))) {
+    if (event->commitString().isEmpty() && event->replacementLength() == 0) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    const QString committed = PaneText::FromOutside(event->commitString());
+    if (!Admits(PaneText::FileSize(committed))) {
         event->accept();
         return;
     }
-    const int start = textCursor().selectionStart();
-    QPlainTextEdit::inputMethodEvent(event);
-    // A line break committed into a continued line starts a new line.
-    const int end = textCursor().position();
-    for (QTextBlock block = document()->findBlock(start).next(); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        if (Continues(block)) {
-            QTextCursor cursor(block);
-            cursor.joinPreviousEditBlock();
-            cursor.setBlockFormat(QTextBlockFormat());
-            cursor.endEditBlock();
-        }
-    }
+    // A commit that brings a line break or makes its block too long is
+    // inserted as typed text is; the input method's own event keeps the rest.
+    const bool own = committed.contains(QLatin1Char('\n')) ||
+                     textCursor().block().length() - 1 + committed.size() > LongestBlock;
+    QInputMethodEvent forwarded(event->preeditString(), event->attributes());
+    forwarded.setCommitString(own ? QString() : committed, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&forwarded);
+    if (own)
+        InsertAtCaret(committed);
+    event->accept();
 }
 
 void TMemo::insertFromMimeData(const QMimeData* source)
@@ -482,19 +500,16 @@ void TMemo::insertFromMimeData(const QMimeData* source)
     if (!source || !source->hasText())
         return;
     const QString text = PaneText::FromOutside(source->text());
-    if (!Admits(PaneText::FileSize(text)))
-        return;
-    QTextCursor cursor = textCursor();
-    const int from = cursor.selectionStart();
-    adjusting_ = true;
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    InsertLines(cursor, text);
-    const int to = cursor.position();
-    KeepBlocksShort(cursor, from, to);
-    cursor.endEditBlock();
-    adjusting_ = false;
-    setTextCursor(cursor);
-    ensureCursorVisible();
-    RaiseChange();
+    if (Admits(PaneText::FileSize(text)))
+        InsertAtCaret(text);
+}
+
+// Replaces the selection by pane text (already within the code page), as one undo step.
+void TMemo::InsertAtCaret(const QString& text)
+{
+    Edit([&] {
+        QTextCursor cursor = textCursor();
+        cursor.removeSelectedText();
+        InsertLines(cursor, text);  // the pane's own cursor moves along
+    });
 }

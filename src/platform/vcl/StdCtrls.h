@@ -68,13 +68,12 @@ private:
     QString LineText(int from, int to) const;
 
     void InsertLines(QTextCursor& cursor, QStringView text);
-    void AdjustAfterEdit(int from, int to);
-    void ReplaceUnencodable(QTextCursor& cursor, int from, int to);
     void KeepBlocksShort(QTextCursor& cursor, int from, int to);
+    void InsertAtCaret(const QString& text);
+    template <class Change>
+    void Edit(Change&& change);
 
-    bool loading_ = false;    // the pane changes by a load or Clear: no change event, nothing to adjust
-    bool adjusting_ = false;  // the pane changes by its own adjustment of an edit
-    int pendingFrom_ = -1;    // the range of the last edit, to be adjusted
-    int pendingTo_ = -1;
+    bool loading_ = false;  // the pane changes by a load or Clear: no change event
+    bool changed_ = false;  // the contents changed since the last change event
     mutable std::optional<std::size_t> continuations_;  // counted on demand, forgotten on every change
 };
