@@ -205,6 +205,39 @@ private slots:
         QCOMPARE(Bytes(w->Text()), expected);
     }
 
+    // Deleting a selection across line breaks and the places where a long
+    // line is cut removes just the selected characters.
+    void deletingAcrossBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("text");  // the selection runs from "<" to ">"
+        QTest::newRow("from a short line into a long one")
+            << "zz\r\naa<a\r\n" + Digits(5000) + ">" + Digits(5000);
+        QTest::newRow("from a long line into the next")
+            << Digits(5000) + "<" + Digits(5000) + "\r\nbb>b\r\ncc";
+        QTest::newRow("within a long line, over a cut")
+            << Digits(4000) + "<" + Digits(5000) + ">" + Digits(5000);
+        QTest::newRow("all of a piece of a long line")
+            << Digits(4096) + "<" + Digits(4094) + ">" + Digits(5000);
+    }
+
+    void deletingAcrossBreaks()
+    {
+        QFETCH(QByteArray, text);
+        Pane pane;
+        pane.Load(text);
+        QTextCursor cursor = pane.memo.document()->find(QStringLiteral("<"));
+        const QTextCursor end = pane.memo.document()->find(QStringLiteral(">"));
+        QVERIFY(!cursor.isNull() && !end.isNull());
+        cursor.setPosition(cursor.selectionStart());
+        cursor.setPosition(end.selectionEnd(), QTextCursor::KeepAnchor);
+        pane.memo.setTextCursor(cursor);
+        QTest::keyClick(&pane.memo, Qt::Key_Delete);
+        const qsizetype from = text.indexOf('<');
+        QCOMPARE(Bytes(pane.memo.Text()), QByteArray(text).remove(from, text.indexOf('>') - from + 1));
+        QTest::keyClick(&pane.memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Bytes(pane.memo.Text()), text);
+    }
+
     // ---- Capacity ----------------------------------------------------------
 
     // Each way in, one byte below the capacity, in a text of long lines: an

@@ -422,7 +422,6 @@ void TMemo::Edit(Change&& change)
     change();
     KeepBlocksShort(cursor, std::min(from, textCursor().position()), textCursor().position());
     cursor.endEditBlock();
-    ensureCursorVisible();
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event)
@@ -441,6 +440,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
             return;
         }
         InsertAtCaret(text);
+        ensureCursorVisible();
         event->accept();
         return;
     }
@@ -490,8 +490,10 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event)
     QInputMethodEvent forwarded(event->preeditString(), event->attributes());
     forwarded.setCommitString(own ? QString() : committed, event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&forwarded);
-    if (own)
+    if (own) {
         InsertAtCaret(committed);
+        ensureCursorVisible();
+    }
     event->accept();
 }
 
@@ -504,7 +506,9 @@ void TMemo::insertFromMimeData(const QMimeData* source)
         InsertAtCaret(text);
 }
 
-// Replaces the selection by pane text (already within the code page), as one undo step.
+// Replaces the selection by pane text (already within the code page), as one
+// undo step. Paste and drop may run inside an edit block of Qt's: the caller
+// makes the caret visible once the layout is up to date.
 void TMemo::InsertAtCaret(const QString& text)
 {
     Edit([&] {
