@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -337,7 +338,7 @@ std::size_t TMemo::ContinuationCount() const
     return *continuations_;
 }
 
-bool TMemo::Admits(std::size_t addedBytes) const
+bool TMemo::Admits(std::size_t addedBytes)
 {
     // Counting every block break as a line break (two bytes) gives an upper
     // bound at once; only near the capacity are the continued lines counted.

@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -61,9 +60,9 @@ private:
     void Load(Source& source);
     void RaiseChange();
 
-    // The text's size in a file if the selection were replaced by addedBytes;
-    // false, with the capacity error shown, if that is above Capacity.
-    bool Admits(std::size_t addedBytes) const;
+    // Whether replacing the selection by addedBytes (file format) keeps the
+    // text within Capacity; if not, the capacity error is shown.
+    bool Admits(std::size_t addedBytes);
     std::size_t ContinuationCount() const;
     QString LineText(int from, int to) const;
 
