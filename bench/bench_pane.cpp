@@ -17,6 +17,7 @@
 #include "StdCtrls.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -131,11 +132,11 @@ bool WriteLongLine(const QString& name, qsizetype size, qsizetype blankEvery)
 }
 
 // Opens the file into the empty pane, types characters at its end and pages
-// back through it; prints the medians.
+// back through it, then pastes the same text into the empty pane; prints the medians.
 void MeasureLongLine(TMemo* pane, const QString& file, const char* what)
 {
     constexpr int Opens = 3, Keys = 9, Pages = 30;
-    std::vector<double> opens, keys, pages;
+    std::vector<double> opens, keys, pages, pastes;
     QElapsedTimer timer;
     for (int run = 0; run < Opens; ++run) {
         pane->Clear();
@@ -162,11 +163,22 @@ void MeasureLongLine(TMemo* pane, const QString& file, const char* what)
         Settle(pane);
         pages.push_back(Seconds(timer));
     }
+    QFile source(file);
+    if (source.open(QIODevice::ReadOnly))
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(source.readAll()));
+    for (int run = 0; run < Opens; ++run) {
+        pane->Clear();
+        Settle(pane);
+        timer.start();
+        QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+        Settle(pane);
+        pastes.push_back(Seconds(timer));
+    }
     std::printf("%s: open median %.3f s (max %.3f), Ctrl+End %.3f s, key at the end median %.4f s (max %.4f), "
-                "Page Up median %.4f s (max %.4f); peak memory now %.1f MiB\n",
+                "Page Up median %.4f s (max %.4f), paste median %.3f s; peak memory now %.1f MiB\n",
                 what, Median(opens), *std::max_element(opens.begin(), opens.end()), toEnd, Median(keys),
                 *std::max_element(keys.begin(), keys.end()), Median(pages),
-                *std::max_element(pages.begin(), pages.end()), PeakKiB() / 1024.0);
+                *std::max_element(pages.begin(), pages.end()), Median(pastes), PeakKiB() / 1024.0);
 }
 
 } // namespace
