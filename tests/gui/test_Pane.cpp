@@ -3,6 +3,7 @@
 #include "GuiDriver.h"
 #include "StdCtrls.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTextBlock>
@@ -144,6 +145,33 @@ private slots:
         pane.memo.LoadFromBytes(View(broken));
         QCOMPARE(pane.changes, 1);
         QCOMPARE(Bytes(pane.memo.Text()), broken);
+    }
+
+    // Shown in the pane's font, a line without blanks fills every row, also
+    // where it is cut, and after typing at its end. (Typing within it leaves
+    // a short row where its block ends.)
+    void longLineFillsEveryRow()
+    {
+        Pane pane;
+        QFont font(QStringLiteral("courier new"));
+        font.setPixelSize(13);
+        pane.memo.setFont(font);
+        pane.Load(Digits(30000));
+        QTest::keyClick(&pane.memo, Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 20; ++i)  // keys of many characters each, to be quick
+            QTest::sendKeyEvent(QTest::Click, &pane.memo, Qt::Key_unknown, QString(250, u'x'), Qt::NoModifier);
+        QVERIFY(LongestBlock(pane.memo.document()) <= ShortBlock);
+
+        QList<int> rows;
+        const QTextDocument* document = pane.memo.document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            document->documentLayout()->blockBoundingRect(block);  // lays the block out
+            for (int i = 0; i < block.layout()->lineCount(); ++i)
+                rows << block.layout()->lineAt(i).textLength();
+        }
+        rows.removeLast();
+        QVERIFY(rows.size() > 100);
+        QCOMPARE(rows.count(rows.first()), rows.size());
     }
 
     // Edits in a long line act on its characters, never on how it is held;

@@ -5,11 +5,13 @@
 #include "Streams.h"
 #include "SysUtils.h"
 
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
@@ -387,6 +389,7 @@ void TMemo::InsertLines(QTextCursor& cursor, QStringView text)
 void TMemo::KeepBlocksShort(QTextCursor& cursor, int from, int to)
 {
     QTextDocument* doc = document();
+    int perRow = -1;  // measured when first needed
     ForEachBlockAround(doc, from, to, [&](const QTextBlock& block) {
         if (MustJoin(block)) {
             const QTextBlockFormat format = block.previous().blockFormat();
@@ -404,7 +407,15 @@ void TMemo::KeepBlocksShort(QTextCursor& cursor, int from, int to)
             // grew by typing in halves, so that the next cut is far off.
             const int limit = length >= 2 * LongestBlock ? LongestBlock : length / 2;
             const QString piece = DocumentText(cursor, start, start + limit + 1);
-            const int cut = int(PaneText::PieceEnd(piece, limit));
+            int cut = int(PaneText::PieceEnd(piece, limit));
+            // A piece without a blank ends with a full row, so that the cut
+            // does not show as a short row.
+            if (!QStringView(piece).first(limit).contains(u' ')) {
+                if (perRow < 0)
+                    perRow = CharactersPerRow();
+                if (perRow > 0 && limit >= perRow)
+                    cut = limit - limit % perRow;
+            }
             cursor.setPosition(start + cut);
             cursor.insertBlock(ContinuationFormat());
             start += cut + 1;
@@ -412,6 +423,22 @@ void TMemo::KeepBlocksShort(QTextCursor& cursor, int from, int to)
         }
         return doc->findBlock(start).next();
     });
+}
+
+// How many characters fill a row of the pane, if its font gives every
+// character the same width; 0 if not.
+int TMemo::CharactersPerRow() const
+{
+    const QFont font = document()->defaultFont();
+    if (!QFontInfo(font).fixedPitch())
+        return 0;
+    QTextLayout probe(QString(LongestBlock, u'x'), font);
+    probe.setTextOption(document()->defaultTextOption());
+    probe.beginLayout();
+    QTextLine row = probe.createLine();
+    row.setLineWidth(viewport()->width() - 2 * document()->documentMargin());  // as the pane lays out its text
+    probe.endLayout();
+    return row.textLength();
 }
 
 template <class Change>

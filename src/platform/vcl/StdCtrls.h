@@ -68,6 +68,7 @@ private:
 
     void InsertLines(QTextCursor& cursor, QStringView text);
     void KeepBlocksShort(QTextCursor& cursor, int from, int to);
+    int CharactersPerRow() const;
     void InsertAtCaret(const QString& text);
     template <class Change>
     void Edit(Change&& change);
