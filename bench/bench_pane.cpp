@@ -4,12 +4,12 @@
 // the file size. Then loads a text of exactly TMemo::Capacity bytes and times
 // jumping to its end and paging through it, and does the same with lines as
 // long as the capacity allows: one line without a blank, and one with a blank
-// every 2 MiB (open, type a character at the end, page back; medians).
+// every 2 MiB (open, type a character at the end, page back, paste; medians).
 //
 // Goals: opening (until the pane has been laid out and painted) and saving
-// each under 1 s median; peak memory under 10 times the file size; any text
-// of the capacity opens in under 2 s, and a key or a page takes well under
-// 0.1 s.
+// each under 1 s median; peak memory under 10 times the file size; a line as
+// long as the capacity opens and pastes in under 2 s, and a key or a page
+// takes under 0.1 s.
 //
 //   build/bench/bench_pane          (runs offscreen unless QT_QPA_PLATFORM is set)
 #include "Cp1252.h"
@@ -132,8 +132,10 @@ bool WriteLongLine(const QString& name, qsizetype size, qsizetype blankEvery)
 }
 
 // Opens the file into the empty pane, types characters at its end and pages
-// back through it, then pastes the same text into the empty pane; prints the medians.
-void MeasureLongLine(TMemo* pane, const QString& file, const char* what)
+// back through it, then pastes the same text into the empty pane; prints the
+// medians. True if it opens and pastes in under 2 s and keys and pages take
+// under 0.1 s.
+bool MeasureLongLine(TMemo* pane, const QString& file, const char* what)
 {
     constexpr int Opens = 3, Keys = 9, Pages = 30;
     std::vector<double> opens, keys, pages, pastes;
@@ -179,6 +181,7 @@ void MeasureLongLine(TMemo* pane, const QString& file, const char* what)
                 what, Median(opens), *std::max_element(opens.begin(), opens.end()), toEnd, Median(keys),
                 *std::max_element(keys.begin(), keys.end()), Median(pages),
                 *std::max_element(pages.begin(), pages.end()), Median(pastes), PeakKiB() / 1024.0);
+    return Median(opens) < 2.0 && Median(pastes) < 2.0 && Median(keys) < 0.1 && Median(pages) < 0.1;
 }
 
 } // namespace
@@ -298,12 +301,13 @@ int main(int argc, char** argv)
     const QString longLine = dir.filePath(QStringLiteral("zeile.kla"));
     if (!WriteLongLine(longLine, qsizetype(TMemo::Capacity), 0))
         return 1;
-    MeasureLongLine(pane, longLine, "one 16 MiB line without a blank");
+    bool longLinesOk = MeasureLongLine(pane, longLine, "one 16 MiB line without a blank");
     if (!WriteLongLine(longLine, qsizetype(TMemo::Capacity), 2 << 20))
         return 1;
-    MeasureLongLine(pane, longLine, "one 16 MiB line, a blank every 2 MiB");
+    longLinesOk = MeasureLongLine(pane, longLine, "one 16 MiB line, a blank every 2 MiB") && longLinesOk;
 
     const bool ok = Median(loads) < 1.0 && Median(saves) < 1.0 && afterSaveKiB < 10 * fileKiB;
     std::printf("goals (open, save < 1 s; peak < 10 x file): %s\n", ok ? "met" : "MISSED");
+    std::printf("goals for long lines (open, paste < 2 s; key, page < 0.1 s): %s\n", longLinesOk ? "met" : "MISSED");
     return 0;
 }
