@@ -3,8 +3,9 @@
 // each, in a temporary folder; prints the medians and the peak memory against
 // the file size. Then loads a text of exactly TMemo::Capacity bytes and times
 // jumping to its end and paging through it, and does the same with lines as
-// long as the capacity allows: one line without a blank, and one with a blank
-// every 2 MiB (open, type a character at the end, page back, paste; medians).
+// long as the capacity allows: one line without a blank, one with a blank
+// every 2 MiB, and lines of 100000 bytes (open, type a character at the end,
+// page back, paste; medians).
 //
 // Goals: opening (until the pane has been laid out and painted) and saving
 // each under 1 s median; peak memory under 10 times the file size; a line as
@@ -120,13 +121,17 @@ double Seconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// One line of exactly size bytes: "x" throughout, a blank every blankEvery
-// bytes (0: none).
-bool WriteLongLine(const QString& name, qsizetype size, qsizetype blankEvery)
+// A text of exactly size bytes: "x" throughout, a blank every blankEvery
+// bytes and a CR LF every lineEvery bytes (0: none).
+bool WriteLongLine(const QString& name, qsizetype size, qsizetype blankEvery, qsizetype lineEvery = 0)
 {
     QByteArray line(size, 'x');
     for (qsizetype i = blankEvery; blankEvery > 0 && i < size; i += blankEvery)
         line[i] = ' ';
+    for (qsizetype i = lineEvery; lineEvery > 0 && i + 1 < size; i += lineEvery) {
+        line[i - 2] = '\r';
+        line[i - 1] = '\n';
+    }
     QFile file(name);
     return file.open(QIODevice::WriteOnly) && file.write(line) == size;
 }
@@ -305,6 +310,9 @@ int main(int argc, char** argv)
     if (!WriteLongLine(longLine, qsizetype(TMemo::Capacity), 2 << 20))
         return 1;
     longLinesOk = MeasureLongLine(pane, longLine, "one 16 MiB line, a blank every 2 MiB") && longLinesOk;
+    if (!WriteLongLine(longLine, qsizetype(TMemo::Capacity), 0, 100000))
+        return 1;
+    longLinesOk = MeasureLongLine(pane, longLine, "lines of 100000 bytes without a blank") && longLinesOk;
 
     const bool ok = Median(loads) < 1.0 && Median(saves) < 1.0 && afterSaveKiB < 10 * fileKiB;
     std::printf("goals (open, save < 1 s; peak < 10 x file): %s\n", ok ? "met" : "MISSED");
