@@ -2,21 +2,27 @@
 // with umlauts, CR LF) into a shown pane and saves it again, several times
 // each, in a temporary folder; prints the medians and the peak memory against
 // the file size. Then loads a text of exactly TMemo::Capacity bytes and times
-// jumping to its end and paging through it.
+// jumping to its end and paging through it, and does the same with lines as
+// long as the capacity allows: one line without a blank, one with a blank
+// every 2 MiB, and lines of 100000 bytes (open, type a character at the end,
+// page back, paste; medians).
 //
 // Goals: opening (until the pane has been laid out and painted) and saving
-// each under 1 s median; peak memory under 10 times the file size.
+// each under 1 s median; peak memory under 10 times the file size; a line as
+// long as the capacity opens and pastes in under 2 s, and a key or a page
+// takes under 0.1 s.
 //
 //   build/bench/bench_pane          (runs offscreen unless QT_QPA_PLATFORM is set)
+#include "Cp1252.h"
 #include "FormLayout.h"
 #include "StdCtrls.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,7 +56,6 @@ bool WriteGermanText(const QString& name, qsizetype size)
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QStringEncoder encoder("windows-1252");
     quint32 x = 20240601;
     auto next = [&x] { return (x = x * 1664525u + 1013904223u) >> 8; };
     qsizetype written = 0;
@@ -65,7 +70,7 @@ bool WriteGermanText(const QString& name, qsizetype size)
                 line += QLatin1Char(' ');
             line += word;
         }
-        QByteArray bytes = encoder.encode(line + QStringLiteral("\r\n"));
+        QByteArray bytes = QByteArray::fromStdString(Cp1252::Encode(line + QStringLiteral("\r\n")));
         if (written + bytes.size() > size) {
             bytes.truncate(size - written);
             if (bytes.endsWith('\r'))
@@ -114,6 +119,74 @@ void Settle(TMemo* pane)
 double Seconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// A text of exactly size bytes: "x" throughout, a blank every blankEvery
+// bytes and a CR LF every lineEvery bytes (0: none).
+bool WriteLongLine(const QString& name, qsizetype size, qsizetype blankEvery, qsizetype lineEvery = 0)
+{
+    QByteArray line(size, 'x');
+    for (qsizetype i = blankEvery; blankEvery > 0 && i < size; i += blankEvery)
+        line[i] = ' ';
+    for (qsizetype i = lineEvery; lineEvery > 0 && i + 1 < size; i += lineEvery) {
+        line[i - 2] = '\r';
+        line[i - 1] = '\n';
+    }
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(line) == size;
+}
+
+// Opens the file into the empty pane, types characters at its end and pages
+// back through it, then pastes the same text into the empty pane; prints the
+// medians. True if it opens and pastes in under 2 s and keys and pages take
+// under 0.1 s.
+bool MeasureLongLine(TMemo* pane, const QString& file, const char* what)
+{
+    constexpr int Opens = 3, Keys = 9, Pages = 30;
+    std::vector<double> opens, keys, pages, pastes;
+    QElapsedTimer timer;
+    for (int run = 0; run < Opens; ++run) {
+        pane->Clear();
+        Settle(pane);
+        timer.start();
+        pane->LoadFromFile(file);
+        Settle(pane);
+        opens.push_back(Seconds(timer));
+    }
+    timer.start();
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    Settle(pane);
+    const double toEnd = Seconds(timer);
+    for (int i = 0; i < Keys; ++i) {
+        timer.start();
+        QTest::keyClick(pane, Qt::Key_Backspace);  // keeps the text within the capacity
+        QTest::keyClick(pane, Qt::Key_Y);
+        Settle(pane);
+        keys.push_back(Seconds(timer) / 2);
+    }
+    for (int i = 0; i < Pages; ++i) {
+        timer.start();
+        QTest::keyClick(pane, Qt::Key_PageUp);
+        Settle(pane);
+        pages.push_back(Seconds(timer));
+    }
+    QFile source(file);
+    if (source.open(QIODevice::ReadOnly))
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(source.readAll()));
+    for (int run = 0; run < Opens; ++run) {
+        pane->Clear();
+        Settle(pane);
+        timer.start();
+        QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+        Settle(pane);
+        pastes.push_back(Seconds(timer));
+    }
+    std::printf("%s: open median %.3f s (max %.3f), Ctrl+End %.3f s, key at the end median %.4f s (max %.4f), "
+                "Page Up median %.4f s (max %.4f), paste median %.3f s; peak memory now %.1f MiB\n",
+                what, Median(opens), *std::max_element(opens.begin(), opens.end()), toEnd, Median(keys),
+                *std::max_element(keys.begin(), keys.end()), Median(pages),
+                *std::max_element(pages.begin(), pages.end()), Median(pastes), PeakKiB() / 1024.0);
+    return Median(opens) < 2.0 && Median(pastes) < 2.0 && Median(keys) < 0.1 && Median(pages) < 0.1;
 }
 
 } // namespace
@@ -229,7 +302,20 @@ int main(int argc, char** argv)
                 TMemo::Capacity, qlonglong(pane->blockCount()), capacityLoad, toEnd, Median(pages),
                 *std::max_element(pages.begin(), pages.end()), toStart, PeakKiB() / 1024.0);
 
+    // Lines as long as the capacity allows.
+    const QString longLine = dir.filePath(QStringLiteral("zeile.kla"));
+    if (!WriteLongLine(longLine, qsizetype(TMemo::Capacity), 0))
+        return 1;
+    bool longLinesOk = MeasureLongLine(pane, longLine, "one 16 MiB line without a blank");
+    if (!WriteLongLine(longLine, qsizetype(TMemo::Capacity), 2 << 20))
+        return 1;
+    longLinesOk = MeasureLongLine(pane, longLine, "one 16 MiB line, a blank every 2 MiB") && longLinesOk;
+    if (!WriteLongLine(longLine, qsizetype(TMemo::Capacity), 0, 100000))
+        return 1;
+    longLinesOk = MeasureLongLine(pane, longLine, "lines of 100000 bytes without a blank") && longLinesOk;
+
     const bool ok = Median(loads) < 1.0 && Median(saves) < 1.0 && afterSaveKiB < 10 * fileKiB;
     std::printf("goals (open, save < 1 s; peak < 10 x file): %s\n", ok ? "met" : "MISSED");
+    std::printf("goals for long lines (open, paste < 2 s; key, page < 0.1 s): %s\n", longLinesOk ? "met" : "MISSED");
     return 0;
 }

@@ -1,35 +1,25 @@
 #include "Cp1252.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <array>
 
 namespace Cp1252 {
 
 namespace {
-constexpr const char* CodecName = "windows-1252";
 
-// One character for each byte, as the converter decodes it; a table, so that
-// large texts go through without a converter call per character.
-const std::array<QChar, 256>& Characters()
-{
-    static const std::array<QChar, 256> characters = [] {
-        std::string all(256, '\0');
-        for (std::size_t b = 0; b < all.size(); ++b)
-            all[b] = char(b);
-        const QString decoded = Decode(all);
-        std::array<QChar, 256> table{};
-        for (std::size_t b = 0; b < table.size(); ++b)
-            table[b] = decoded.size() == 256 ? decoded[qsizetype(b)] : QChar(u'?');
-        return table;
-    }();
-    return characters;
-}
+// Bytes 0x80 to 0x9F, the only ones where Windows-1252 differs from Latin-1;
+// the five it leaves undefined stand for the C1 control of the same number.
+constexpr std::array<char16_t, 32> High = {
+    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
+};
+
 } // namespace
 
 QChar CharOf(unsigned char byte)
 {
-    return Characters()[byte];
+    return byte >= 0x80 && byte < 0xA0 ? QChar(High[byte - 0x80]) : QChar(byte);
 }
 
 int ByteOf(QChar c)
@@ -37,46 +27,34 @@ int ByteOf(QChar c)
     const char16_t u = c.unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
         return u;
-    const std::array<QChar, 256>& characters = Characters();
-    for (int b = 0x80; b < 0xA0; ++b)
-        if (characters[std::size_t(b)] == c)
-            return b;
+    for (std::size_t i = 0; i < High.size(); ++i)
+        if (High[i] == u)
+            return int(0x80 + i);
     return -1;
 }
 
 QString Decode(std::string_view bytes)
 {
-    QStringDecoder decoder(CodecName);
-    return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char b : bytes)
+        *out++ = CharOf(static_cast<unsigned char>(b));
+    return text;
 }
 
-std::string Encode(const QString& text)
+std::string Encode(QStringView text)
 {
-    QStringEncoder encoder(CodecName);
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError()) {
-        // The encoder would write Ctrl-Z (26) for such a character, which cuts
-        // texts short further on: never let that reach a file.
-        QStringEncoder again(CodecName);
-        bytes = again.encode(Sanitize(text));
-    }
-    return bytes.toStdString();
+    std::string bytes;
+    bytes.reserve(std::size_t(text.size()));
+    ForEachByte(text, [&bytes](char b) { bytes += b; });
+    return bytes;
 }
 
-QString Sanitize(const QString& text)
+QString Sanitize(QStringView text)
 {
     QString result;
     result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // A surrogate pair is one character outside the code page: one "?".
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (ByteOf(text[i]) >= 0) {
-            result += text[i];
-            continue;
-        }
-        result += QLatin1Char('?');
-    }
+    ForEachByte(text, [&result](char b) { result += CharOf(static_cast<unsigned char>(b)); });
     return result;
 }
 

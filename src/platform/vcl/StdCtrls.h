@@ -1,10 +1,13 @@
 // Labels and multi-line text panes.
 #pragma once
 
+#include "PaneText.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,14 +21,16 @@ public:
 // bars, takes Return as a line break and passes Tab on to the next control.
 //
 // As far as anything outside sees, its text is Windows-1252 with CR LF line
-// breaks. A character that the code page cannot hold is replaced by "?" as it
-// enters the pane, so the pane always shows exactly what will be saved.
+// breaks (see PaneText). A character that the code page cannot hold is
+// replaced by "?" as it enters the pane, so the pane always shows exactly what
+// will be saved.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // The largest text a pane takes from a file, in bytes with CR LF line
-    // breaks. Loading a larger one fails with EInvalidOperation.
-    static constexpr std::size_t Capacity = 16 * 1024 * 1024;
+    // The largest text a pane takes, in bytes with CR LF line breaks. Loading
+    // a larger one fails with EInvalidOperation; an edit that would make the
+    // text larger is refused whole with the same error shown.
+    static constexpr std::size_t Capacity = PaneText::Capacity;
 
     explicit TMemo(QWidget* parent);
 
@@ -46,15 +51,29 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     template <class Source>
     void Load(Source& source);
     void RaiseChange();
-    void ReplaceUnencodable(int position, int length);
-    bool loading_ = false;
-    bool replacing_ = false;
-    int pendingPosition_ = 0;
-    int pendingLength_ = 0;
+
+    // Whether replacing the selection by addedBytes (file format) keeps the
+    // text within Capacity; if not, the capacity error is shown.
+    bool Admits(std::size_t addedBytes);
+    std::size_t ContinuationCount() const;
+    QString LineText(int from, int to) const;
+
+    void InsertLines(QTextCursor& cursor, QStringView text);
+    void KeepBlocksShort(QTextCursor& cursor, int from, int to);
+    int CharactersPerRow() const;
+    void InsertAtCaret(const QString& text);
+    template <class Change>
+    void Edit(Change&& change);
+
+    bool loading_ = false;  // the pane changes by a load or Clear: no change event
+    bool changed_ = false;  // the contents changed since the last change event
+    mutable std::optional<std::size_t> continuations_;  // counted on demand, forgotten on every change
 };
