@@ -2,14 +2,24 @@
 
 #include "Codealgo.h"
 #include "Cp1252.h"
+#include "ExchangeLock.h"
 #include "Streams.h"
 #include "SysUtils.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
-const char* const KlarTmp = "Klar.tmp";
-const char* const CodeTmp = "Code.tmp";
+using Codealgo::CodeDatei;
+using Codealgo::KlarDatei;
+
 const QString CaesarTitel = QStringLiteral("Cäsar-Verschiebung");
 const QString SchluesselTitel = QStringLiteral("Schlüsselwort");
+const QString VigenereTitel = QStringLiteral("Vigenère-Schlüssel");
+const QString VertauschungTitel = QStringLiteral("Vertauschung");
+const QString FrageCodieren = QStringLiteral("Mit welchem Schlüsselwort soll der Text codiert werden?");
+const QString FrageDecodieren = QStringLiteral("Mit welchem Schlüsselwort wurde der Text codiert?");
+const QString BlockMuster = QStringLiteral("*.otp");
 } // namespace
 
 TF_Vexaro::TF_Vexaro(QWidget* parent) : TForm(parent)
@@ -111,30 +121,30 @@ void TF_Vexaro::MI_BeendenClick()
 
 TF_Vexaro::TRichtung TF_Vexaro::Codierung()
 {
-    return {M_Klartext, KlarTmp, Klar_tmp_aktuell, M_Codetext, Code_geaendert, CodeTmp};
+    return {M_Klartext, KlarDatei, M_Codetext, Code_geaendert, CodeDatei};
 }
 
 TF_Vexaro::TRichtung TF_Vexaro::Decodierung()
 {
-    return {M_Codetext, CodeTmp, Code_tmp_aktuell, M_Klartext, Klar_geaendert, KlarTmp};
+    return {M_Codetext, CodeDatei, M_Klartext, Klar_geaendert, KlarDatei};
 }
 
 void TF_Vexaro::Quelldatei_schreiben(const TRichtung& richtung)
 {
-    richtung.Quelldatei_aktuell = false;
     WriteFileInPlace(QString::fromLatin1(richtung.Quelldatei), richtung.Quelle->Text());
-    richtung.Quelldatei_aktuell = true;
 }
 
 // Opening a cipher menu writes its source pane into the exchange file, whether
 // or not an entry is chosen afterwards.
 void TF_Vexaro::MI_CodierenClick()
 {
+    const TAustauschSperre sperre(".", Austausch_Wartezeit);
     Quelldatei_schreiben(Codierung());
 }
 
 void TF_Vexaro::MI_DecodierenClick()
 {
+    const TAustauschSperre sperre(".", Austausch_Wartezeit);
     Quelldatei_schreiben(Decodierung());
 }
 
@@ -145,16 +155,18 @@ bool TF_Vexaro::Nachfragen(const TRichtung& richtung, const QString& titel, cons
 
 void TF_Vexaro::Ausfuehren(const TRichtung& richtung, const std::function<void()>& routine)
 {
-    // If writing the source file failed as the menu opened, the file still
-    // holds an older text: write it again rather than show a stale result.
-    if (!richtung.Quelldatei_aktuell)
-        Quelldatei_schreiben(richtung);
+    // The source file was written when the menu opened, but it may have failed
+    // then, or another Vexaro in this folder may have written its own text
+    // since: write it again (the pane cannot have changed meanwhile). From
+    // here until the result is loaded, no other Vexaro writes either file.
+    const TAustauschSperre sperre(".", Austausch_Wartezeit);
+    Quelldatei_schreiben(richtung);
     routine();
     richtung.Ziel->LoadFromFile(QString::fromLatin1(richtung.Zieldatei));
     richtung.Ziel_geaendert = false;
 }
 
-void TF_Vexaro::Caesar(const TRichtung& richtung, const QString& text, void (*routine)(std::int32_t))
+void TF_Vexaro::Caesar(const TRichtung& richtung, const QString& text, TVerschiebungsRoutine routine)
 {
     QString antwort = QString::number(Standard_Verschiebung);
     if (!Nachfragen(richtung, CaesarTitel, text, antwort))
@@ -163,13 +175,20 @@ void TF_Vexaro::Caesar(const TRichtung& richtung, const QString& text, void (*ro
     Ausfuehren(richtung, [&] { routine(verschiebung); });
 }
 
-void TF_Vexaro::Schluessel(const TRichtung& richtung, const QString& text, void (*routine)(const std::string&))
+void TF_Vexaro::Schluessel(const TRichtung& richtung, const QString& titel, const QString& text,
+                           TSchluesselRoutine routine)
 {
     QString antwort = QString::fromLatin1(Standard_Schluesselwort);
-    if (!Nachfragen(richtung, SchluesselTitel, text, antwort))
+    if (!Nachfragen(richtung, titel, text, antwort))
         return;
     const std::string schluesselwort = Cp1252::Encode(antwort);
     Ausfuehren(richtung, [&] { routine(schluesselwort); });
+}
+
+void TF_Vexaro::OneTimePad(const TRichtung& richtung, const QString& blockdatei, TBlockRoutine routine)
+{
+    const std::string name = QFile::encodeName(blockdatei).toStdString();
+    Ausfuehren(richtung, [&] { routine(name); });
 }
 
 void TF_Vexaro::MI_Codieren_CaesarClick()
@@ -186,14 +205,51 @@ void TF_Vexaro::MI_Decodieren_CaesarClick()
 
 void TF_Vexaro::MI_Codieren_SchluesselClick()
 {
-    Schluessel(Codierung(), QStringLiteral("Mit welchem Schlüsselwort soll der Text codiert werden?"),
-               Codealgo::Codieren_Schluessel);
+    Schluessel(Codierung(), SchluesselTitel, FrageCodieren, Codealgo::Codieren_Schluessel);
 }
 
 void TF_Vexaro::MI_Decodieren_SchluesselClick()
 {
-    Schluessel(Decodierung(), QStringLiteral("Mit welchem Schlüsselwort wurde der Text codiert?"),
-               Codealgo::Decodieren_Schluessel);
+    Schluessel(Decodierung(), SchluesselTitel, FrageDecodieren, Codealgo::Decodieren_Schluessel);
+}
+
+void TF_Vexaro::MI_Codieren_VigenereClick()
+{
+    Schluessel(Codierung(), VigenereTitel, FrageCodieren, Codealgo::Codieren_Vigenere);
+}
+
+void TF_Vexaro::MI_Decodieren_VigenereClick()
+{
+    Schluessel(Decodierung(), VigenereTitel, FrageDecodieren, Codealgo::Decodieren_Vigenere);
+}
+
+void TF_Vexaro::MI_Codieren_VertauschungClick()
+{
+    Schluessel(Codierung(), VertauschungTitel, FrageCodieren, Codealgo::Codieren_Vertauschung);
+}
+
+void TF_Vexaro::MI_Decodieren_VertauschungClick()
+{
+    Schluessel(Decodierung(), VertauschungTitel, FrageDecodieren, Codealgo::Decodieren_Vertauschung);
+}
+
+// Each encoding draws a new pad and saves it under a name the user chooses.
+// The dialog then offers the last folder but never the last pad's name: that
+// pad is the key to the last message and must not be overwritten by a slip.
+void TF_Vexaro::MI_Codieren_OneTimePadClick()
+{
+    if (!Verwerfen_erlaubt(Code_geaendert) || !SD_OneTimePad->Execute())
+        return;
+    const QString blockdatei = SD_OneTimePad->FileName;
+    SD_OneTimePad->FileName = QFileInfo(blockdatei).absolutePath() + QLatin1Char('/') + BlockMuster;
+    OneTimePad(Codierung(), blockdatei, Codealgo::Codieren_OneTimePad);
+}
+
+void TF_Vexaro::MI_Decodieren_OneTimePadClick()
+{
+    if (!Verwerfen_erlaubt(Klar_geaendert) || !OD_OneTimePad->Execute())
+        return;
+    OneTimePad(Decodierung(), OD_OneTimePad->FileName, Codealgo::Decodieren_OneTimePad);
 }
 
 // ---- About -----------------------------------------------------------------

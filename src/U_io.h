@@ -4,7 +4,10 @@
 
 #include "FormLayout.h"
 
+#include "ExchangeLock.h"
+
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -51,9 +54,15 @@ public:
     TOpenDialog* OD_Codetext = nullptr;
     TSaveDialog* SD_Klartext = nullptr;
     TSaveDialog* SD_Codetext = nullptr;
+    TSaveDialog* SD_OneTimePad = nullptr;
+    TOpenDialog* OD_OneTimePad = nullptr;
 
     bool IsKlarGeaendert() const { return Klar_geaendert; }
     bool IsCodeGeaendert() const { return Code_geaendert; }
+
+    // How long writing or using the exchange files waits while another Vexaro
+    // in the same folder uses them.
+    static inline std::chrono::milliseconds Austausch_Wartezeit = TAustauschSperre::StandardWait;
 
     // The defaults that the prompts offer each time they open.
     static constexpr int Standard_Verschiebung = 3;
@@ -80,6 +89,12 @@ private:
     void MI_Decodieren_CaesarClick();
     void MI_Codieren_SchluesselClick();
     void MI_Decodieren_SchluesselClick();
+    void MI_Codieren_VigenereClick();
+    void MI_Decodieren_VigenereClick();
+    void MI_Codieren_VertauschungClick();
+    void MI_Decodieren_VertauschungClick();
+    void MI_Codieren_OneTimePadClick();
+    void MI_Decodieren_OneTimePadClick();
     void MI_AboutClick();
 
     // The discard question, asked only when the pane has changed.
@@ -94,7 +109,6 @@ private:
     struct TRichtung {
         TMemo* Quelle;
         const char* Quelldatei;
-        bool& Quelldatei_aktuell;  // the last writing of the source file succeeded
         TMemo* Ziel;
         bool& Ziel_geaendert;
         const char* Zieldatei;
@@ -102,16 +116,19 @@ private:
     TRichtung Codierung();
     TRichtung Decodierung();
 
+    using TVerschiebungsRoutine = void (*)(std::int32_t);
+    using TSchluesselRoutine = void (*)(const std::string&);
+    using TBlockRoutine = void (*)(const std::string&);
+
     static void Quelldatei_schreiben(const TRichtung& richtung);
     // Asks the discard question and the prompt; false when the command ends there.
     static bool Nachfragen(const TRichtung& richtung, const QString& titel, const QString& text, QString& antwort);
-    // Runs the routine on an up-to-date source file and loads the result.
+    // Writes the source file anew, runs the routine and loads the result.
     static void Ausfuehren(const TRichtung& richtung, const std::function<void()>& routine);
-    void Caesar(const TRichtung& richtung, const QString& text, void (*routine)(std::int32_t));
-    void Schluessel(const TRichtung& richtung, const QString& text, void (*routine)(const std::string&));
+    void Caesar(const TRichtung& richtung, const QString& text, TVerschiebungsRoutine routine);
+    void Schluessel(const TRichtung& richtung, const QString& titel, const QString& text, TSchluesselRoutine routine);
+    void OneTimePad(const TRichtung& richtung, const QString& blockdatei, TBlockRoutine routine);
 
     bool Klar_geaendert = false;
     bool Code_geaendert = false;
-    bool Klar_tmp_aktuell = false;
-    bool Code_tmp_aktuell = false;
 };

@@ -23,25 +23,31 @@ static constexpr TMenuItemDesc<F> MenuItems[] = {
     {&F::MI_Codieren_Caesar, "MI_Codieren_Caesar", "Cäsar", &F::MI_Codieren, &F::MI_Codieren_CaesarClick},
     {&F::MI_Codieren_Schluessel, "MI_Codieren_Schluessel", "Schlüsselwort", &F::MI_Codieren,
      &F::MI_Codieren_SchluesselClick},
-    {&F::MI_Codieren_Vertauschung, "MI_Codieren_Vertauschung", "Vertauschung", &F::MI_Codieren, nullptr},
-    {&F::MI_Codieren_Vigenere, "MI_Codieren_Vigenere", "Vigenère", &F::MI_Codieren, nullptr},
-    {&F::MI_Codieren_OneTimePad, "MI_Codieren_OneTimePad", "One Time Pad", &F::MI_Codieren, nullptr},
+    {&F::MI_Codieren_Vertauschung, "MI_Codieren_Vertauschung", "Vertauschung", &F::MI_Codieren,
+     &F::MI_Codieren_VertauschungClick},
+    {&F::MI_Codieren_Vigenere, "MI_Codieren_Vigenere", "Vigenère", &F::MI_Codieren,
+     &F::MI_Codieren_VigenereClick},
+    {&F::MI_Codieren_OneTimePad, "MI_Codieren_OneTimePad", "One Time Pad", &F::MI_Codieren,
+     &F::MI_Codieren_OneTimePadClick},
 
     {&F::MI_Decodieren, "MI_Decodieren", "Decodieren", nullptr, &F::MI_DecodierenClick},
     {&F::MI_Decodieren_Caesar, "MI_Decodieren_Caesar", "Cäsar", &F::MI_Decodieren, &F::MI_Decodieren_CaesarClick},
     {&F::MI_Decodieren_Schluessel, "MI_Decodieren_Schluessel", "Schlüsselwort", &F::MI_Decodieren,
      &F::MI_Decodieren_SchluesselClick},
-    {&F::MI_Decodieren_Vertauschung, "MI_Decodieren_Vertauschung", "Vertauschung", &F::MI_Decodieren, nullptr},
-    {&F::MI_Decodieren_Vigenere, "MI_Decodieren_Vigenere", "Vigenère", &F::MI_Decodieren, nullptr},
-    {&F::MI_Decodieren_OneTimePad, "MI_Decodieren_OneTimePad", "One Time Pad", &F::MI_Decodieren, nullptr},
+    {&F::MI_Decodieren_Vertauschung, "MI_Decodieren_Vertauschung", "Vertauschung", &F::MI_Decodieren,
+     &F::MI_Decodieren_VertauschungClick},
+    {&F::MI_Decodieren_Vigenere, "MI_Decodieren_Vigenere", "Vigenère", &F::MI_Decodieren,
+     &F::MI_Decodieren_VigenereClick},
+    {&F::MI_Decodieren_OneTimePad, "MI_Decodieren_OneTimePad", "One Time Pad", &F::MI_Decodieren,
+     &F::MI_Decodieren_OneTimePadClick},
 
     {&F::MI_Fragezeichen, "MI_Fragezeichen", "?", nullptr, nullptr},
     {&F::MI_About, "MI_About", "About", &F::MI_Fragezeichen, &F::MI_AboutClick},
 };
 
 static constexpr TLabelDesc<F> Labels[] = {
-    {&F::L_Klartext, "L_Klartext", 16, 16, 49, 16, "Klartext:"},
-    {&F::L_Codetext, "L_Codetext", 368, 16, 85, 16, "Codierter Text:"},
+    {&F::L_Klartext, "L_Klartext", 16, 16, 49, 16, "Klartext:", &F::M_Klartext},
+    {&F::L_Codetext, "L_Codetext", 368, 16, 85, 16, "Codierter Text:", &F::M_Codetext},
 };
 
 static constexpr TFontDesc PaneFont{"courier new", 13};
@@ -53,15 +59,18 @@ static constexpr TMemoDesc<F> Memos[] = {
 
 static constexpr const char* KlartextFilter = "Klartext|*.kla|(Alle Dateien)|*.*";
 static constexpr const char* CodetextFilter = "Codetext|*.cod|(Alle Dateien)|*.*";
+static constexpr const char* OneTimePadFilter = "One-Time-Pad|*.otp|(Alle Dateien)|*.*";
 
 static constexpr TFileDialogDesc<F, TOpenDialog> OpenDialogs[] = {
     {&F::OD_Klartext, "OD_Klartext", "kla", "*.kla", KlartextFilter},
     {&F::OD_Codetext, "OD_Codetext", "cod", "*.cod", CodetextFilter},
+    {&F::OD_OneTimePad, "OD_OneTimePad", "otp", "*.otp", OneTimePadFilter, "One-Time-Pad öffnen", ofNoChangeDir},
 };
 
 static constexpr TFileDialogDesc<F, TSaveDialog> SaveDialogs[] = {
     {&F::SD_Klartext, "SD_Klartext", "kla", "*.kla", KlartextFilter},
     {&F::SD_Codetext, "SD_Codetext", "cod", "*.cod", CodetextFilter},
+    {&F::SD_OneTimePad, "SD_OneTimePad", "otp", "*.otp", OneTimePadFilter, "One-Time-Pad speichern", ofNoChangeDir},
 };
 
 static const TFormLayout<F> Layout = {

@@ -4,6 +4,7 @@
 #include "ErrorDisplay.h"
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
+#include "OtherLockHolder.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -183,6 +184,18 @@ private slots:
         QTest::newRow("Decodieren/Schlüsselwort") << true << 's' << "Schlüsselwort"
                                                   << "Mit welchem Schlüsselwort wurde der Text codiert?" << keyword
                                                   << "Anders";
+        QTest::newRow("Codieren/Vigenère") << false << 'i' << "Vigenère-Schlüssel"
+                                           << "Mit welchem Schlüsselwort soll der Text codiert werden?" << keyword
+                                           << "Anders";
+        QTest::newRow("Decodieren/Vigenère") << true << 'i' << "Vigenère-Schlüssel"
+                                             << "Mit welchem Schlüsselwort wurde der Text codiert?" << keyword
+                                             << "Anders";
+        QTest::newRow("Codieren/Vertauschung") << false << 'v' << "Vertauschung"
+                                               << "Mit welchem Schlüsselwort soll der Text codiert werden?" << keyword
+                                               << "Anders";
+        QTest::newRow("Decodieren/Vertauschung") << true << 'v' << "Vertauschung"
+                                                 << "Mit welchem Schlüsselwort wurde der Text codiert?" << keyword
+                                                 << "Anders";
     }
 
     void prompts()
@@ -293,6 +306,8 @@ private slots:
         QTest::newRow("Geheimsprachen") << 's' << "Geheimsprachen" << QByteArray("RGBBJ WMBT\r\nZWMATM ZMABM");
         QTest::newRow("keyword with blank") << 's' << "Zebra Streifen" << QByteArray("IZDDJ VADP\r\nYVAFPA YAFDA");
         QTest::newRow("empty keyword") << 's' << "" << QByteArray("HALLO WELT\r\nZWEITE ZEILE");
+        QTest::newRow("Vigenère lemon") << 'i' << "lemon" << QByteArray("SEXZB HIXH\r\nMHIUHR KIUZR");
+        QTest::newRow("Vertauschung ZEBRAS") << 'v' << "ZEBRAS" << QByteArray("OWELT EALT\r\nELZZWE IHEIL");
     }
 
     void roundTrip()
@@ -623,27 +638,41 @@ private slots:
 
     void refusedKeyword_data()
     {
+        QTest::addColumn<bool>("decode");
+        QTest::addColumn<char>("key");
         QTest::addColumn<QString>("keyword");
-        QTest::newRow("umlaut and digit") << QStringLiteral("Kö1");
-        QTest::newRow("sharp s") << QStringLiteral("Straße");
-        QTest::newRow("period") << QStringLiteral("a.b");
-        QTest::newRow("blank and digit") << QStringLiteral("Zahl 7");
+        QTest::addColumn<QString>("message");
+        const QString lettersOnly = QStringLiteral("Das Schlüsselwort darf nur Buchstaben von A bis Z und Leerzeichen enthalten.");
+        QTest::newRow("umlaut and digit") << false << 's' << "Kö1" << lettersOnly;
+        QTest::newRow("sharp s") << false << 's' << "Straße" << lettersOnly;
+        QTest::newRow("period") << false << 's' << "a.b" << lettersOnly;
+        QTest::newRow("blank and digit") << false << 's' << "Zahl 7" << lettersOnly;
+        QTest::newRow("Vigenère, hyphen") << false << 'i' << "Ge-heim" << lettersOnly;
+        QTest::newRow("Vigenère decoding, umlaut") << true << 'i' << "Schlüssel" << lettersOnly;
+        QTest::newRow("Vigenère, blanks only") << false << 'i' << "  "
+                                               << "Das Schlüsselwort muss mindestens einen Buchstaben enthalten.";
+        QTest::newRow("Vertauschung decoding, digit") << true << 'v' << "Spalte 2" << lettersOnly;
+        QTest::newRow("Vertauschung, one letter") << false << 'v' << " Q "
+                                                  << "Das Schlüsselwort muss mindestens zwei Buchstaben enthalten.";
     }
 
+    // Refused before any file is touched: the target file keeps its old text.
     void refusedKeyword()
     {
+        QFETCH(bool, decode);
+        QFETCH(char, key);
         QFETCH(QString, keyword);
+        QFETCH(QString, message);
         Fixture f;
-        f.Load(Klar, "Hallo");
-        f.Load(Code, "alt");
-        WriteAll(f.File(Code), "vorher");
+        f.Load(Source(decode), "Hallo");
+        f.Load(Target(decode), "alt");
+        WriteAll(f.File(Target(decode)), "vorher");
         State expected = f.Snap();
 
-        const QStringList shown = f.Run(false, 's', {Answer::Button(mrYes), Answer::Prompt(keyword), Answer::ErrorOk()});
+        const QStringList shown = f.Run(decode, key, {Answer::Button(mrYes), Answer::Prompt(keyword), Answer::ErrorOk()});
         QCOMPARE(shown.size(), 3);
-        QCOMPARE(shown[2],
-                 ErrorBox(QStringLiteral("Das Schlüsselwort darf nur Buchstaben von A bis Z und Leerzeichen enthalten.")));
-        expected.Tmp[Klar] = "Hallo";
+        QCOMPARE(shown[2], ErrorBox(message));
+        expected.Tmp[Source(decode)] = "Hallo";
         QCOMPARE(f.Snap(), expected);
     }
 
@@ -727,33 +756,62 @@ private slots:
         QCOMPARE(S_ISFIFO(st.st_mode), fifo);
     }
 
-    // ---- Entries without a command ------------------------------------------------
+    // ---- Another window in the same folder -------------------------------------
 
-    void entriesWithoutCommand_data()
+    // Another Vexaro in this folder rewrote "Klar.tmp" after this window's menu
+    // opened: the command writes its own text again and never codes the other's.
+    void anotherWindowWroteTheSourceFile()
     {
-        QTest::addColumn<bool>("decode");
-        QTest::addColumn<char>("key");
-        for (bool decode : {false, true})
-            for (auto [name, key] : {std::pair{"Vertauschung", 'v'}, {"Vigenère", 'i'}, {"One Time Pad", 'o'}})
-                QTest::addRow("%s/%s", decode ? "Decodieren" : "Codieren", name) << decode << key;
+        Fixture f;
+        f.Load(Klar, "Unser Text");
+        QMenu* menu = f.Open(false);
+        QCOMPARE(ReadAll(f.File(Klar)), QByteArray("Unser Text"));
+        WriteAll(f.File(Klar), "Text des anderen Fensters");
+        DialogScript::Queue(Answer::Prompt(QStringLiteral("1")));
+        ChooseByKey(menu, 'c');
+        QCOMPARE(DialogScript::Shown().size(), 1);
+        QCOMPARE(QByteArray::fromStdString(f.Form.M_Codetext->Text()), QByteArray("VOTFS UFYU"));
+        QCOMPARE(ReadAll(f.File(Klar)), QByteArray("Unser Text"));
     }
 
-    void entriesWithoutCommand()
+    void anotherWindowHoldsTheExchangeFiles_data()
     {
-        QFETCH(bool, decode);
-        QFETCH(char, key);
-        Fixture f;
-        f.Load(Source(decode), "Quelle");
-        f.Load(Target(decode), "Ziel");
-        WriteAll(f.File(Target(decode)), "vorher");
-        State expected = f.Snap();
+        QTest::addColumn<bool>("letsGo");
+        QTest::newRow("lets go while we wait") << true;
+        QTest::newRow("holds on") << false;
+    }
 
-        QMenu* menu = f.Open(decode);
-        ChooseByKey(menu, key);
-        QVERIFY(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
-        QCOMPARE(ShownKinds(), QStringList());
-        expected.Tmp[Source(decode)] = "Quelle";
-        QCOMPARE(f.Snap(), expected);
+    // While another Vexaro in this folder works with the exchange files, the
+    // command waits for it; if it does not finish in time, the command ends
+    // with a message and changes nothing.
+    void anotherWindowHoldsTheExchangeFiles()
+    {
+        QFETCH(bool, letsGo);
+        Fixture f;
+        f.Load(Klar, "Unser Text");
+        f.Load(Code, "alt");
+        const auto wait = TF_Vexaro::Austausch_Wartezeit;
+        if (!letsGo)
+            TF_Vexaro::Austausch_Wartezeit = std::chrono::milliseconds(100);
+        QMenu* menu = f.Open(false);
+        State expected = f.Snap();
+        OtherLockHolder other;
+        QVERIFY(other.Locked());
+        if (letsGo)
+            other.LetGo();
+        DialogScript::Queue({Answer::Button(mrYes), Answer::Prompt(QStringLiteral("1"))});
+        if (!letsGo)
+            DialogScript::Queue(Answer::ErrorOk());
+        ChooseByKey(menu, 'c');
+        TF_Vexaro::Austausch_Wartezeit = wait;
+        if (letsGo) {
+            QCOMPARE(DialogScript::Shown().size(), 2);
+            QCOMPARE(QByteArray::fromStdString(f.Form.M_Codetext->Text()), QByteArray("VOTFS UFYU"));
+        } else {
+            QCOMPARE(Dialogs().size(), 3);
+            QCOMPARE(Dialogs()[2], ErrorBox(QString::fromUtf8(TAustauschSperre::BusyMessage)));
+            QCOMPARE(f.Snap(), expected);
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include "GuiTestBase.h"
 #include "SysUtils.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFile>
 #include <QFontInfo>
@@ -402,6 +403,23 @@ private slots:
         QTRY_VERIFY(form.M_Codetext->hasFocus());
         QCOMPARE(Bytes(form.M_Klartext->Text()), QByteArray());
         QVERIFY(!form.IsKlarGeaendert());
+    }
+
+    // A screen reader tells the panes apart: each is named by its label, and
+    // the label is the one that labels it.
+    void panesAreNamedByTheirLabels()
+    {
+        TF_Vexaro form;
+        QVERIFY(Show(form));
+        for (auto [pane, label] : {std::pair{form.M_Klartext, form.L_Klartext}, {form.M_Codetext, form.L_Codetext}}) {
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(pane);
+            QVERIFY(read);
+            QCOMPARE(read->role(), QAccessible::EditableText);
+            QCOMPARE(read->text(QAccessible::Name), label->text());
+            const auto labels = read->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.front().first->object(), label);
+        }
     }
 
     // ---- Change flags -----------------------------------------------------

@@ -52,10 +52,13 @@ int Write(Handle h, const void* buf, std::size_t size);
 // Releases the handle, even when it reports a failure.
 int Close(Handle h);
 
-// One attempt, without waiting, at an exclusive advisory lock on a whole file. The
-// lock belongs to the handle: other handles on the same file, in this process or
-// another, cannot take it until Unlock or Close; it does not stop anybody's reads
-// or writes.
+// Opens a folder, only to lock it.
+int OpenFolder(const std::string& name, Handle& h);
+
+// One attempt, without waiting, at an exclusive advisory lock on a whole file or
+// folder. The lock belongs to the handle: other handles on the same file, in this
+// process or another, cannot take it until Unlock or Close; it does not stop
+// anybody's reads or writes.
 enum class LockResult {
     Taken,
     HeldElsewhere,

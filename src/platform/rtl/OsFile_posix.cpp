@@ -199,6 +199,18 @@ int Close(Handle h)
     return 0;
 }
 
+int OpenFolder(const std::string& name, Handle& h)
+{
+    int fd;
+    do
+        fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return FromErrno(errno);
+    h = fd;
+    return 0;
+}
+
 int TryLock(Handle h, LockResult& result)
 {
     int r;
@@ -217,6 +229,7 @@ int TryLock(Handle h, LockResult& result)
     case EOPNOTSUPP:
     case ENOSYS:
     case EINVAL:
+    case EBADF: // a network file system that locks only files open for writing
         result = LockResult::NotSupported;
         return 0;
     default:

@@ -224,7 +224,7 @@ bool TFileDialog::Execute()
     const QString folder = FileName.contains(QLatin1Char('/')) ? offered.absolutePath() : QDir::currentPath();
     TDialogShown shown;
     shown.Kind = kind_ == Kind::Open ? TDialogKind::OpenFile : TDialogKind::SaveFile;
-    shown.Title = kind_ == Kind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
+    shown.Title = !Title.isEmpty() ? Title : kind_ == Kind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
     shown.Value = FileName;
     shown.Name = objectName();
     shown.Folder = folder;
@@ -245,6 +245,8 @@ bool TFileDialog::Execute()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setSizeGripEnabled(true);
+    if (!Title.isEmpty())
+        dialog.setWindowTitle(Title);
 
     const QStringList filters = NameFilters(Filter);
     dialog.setNameFilters(filters);
@@ -275,5 +277,6 @@ void TFileDialog::Confirmed(const QString& path, int filterIndex)
     FilterIndex = filterIndex;
     // The dialog leaves the current directory in the chosen file's folder;
     // the exchange files follow it.
-    QDir::setCurrent(QFileInfo(FileName).absolutePath());
+    if (!(Options & ofNoChangeDir))
+        QDir::setCurrent(QFileInfo(FileName).absolutePath());
 }

@@ -29,6 +29,13 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 // file's full path; FilterIndex (from 1) the file type offered and chosen.
 // Filter lists pairs "description|pattern|description|pattern...".
 // A confirmed dialog makes the chosen file's folder the current directory.
+// Options of a file dialog (a combination).
+enum TOpenOption : unsigned {
+    // The current directory stays as it was (otherwise a confirmed dialog
+    // moves it to the chosen file's folder).
+    ofNoChangeDir = 1,
+};
+
 class TFileDialog : public QObject {
 public:
     enum class Kind { Open, Save };
@@ -37,6 +44,8 @@ public:
     QString FileName;
     QString Filter;
     int FilterIndex = 1;
+    QString Title;         // empty: the standard title ("Open", "Save As")
+    unsigned Options = 0;  // TOpenOption
 
     bool Execute();
 

@@ -30,6 +30,7 @@ struct TLabelDesc {
     const char* Name;
     int Left, Top, Width, Height;
     const char* Caption;
+    TMemo* F::*FocusControl = nullptr;  // the control the label names
 };
 
 template <class F>
@@ -48,6 +49,8 @@ struct TFileDialogDesc {
     const char* DefaultExt;
     const char* FileName;
     const char* Filter;
+    const char* Title = nullptr;  // nullptr: the standard title
+    unsigned Options = 0;         // TOpenOption
 };
 
 template <class F>
@@ -80,6 +83,9 @@ void LoadDialogs(F& form, std::span<const TFileDialogDesc<F, D>> dialogs)
         dialog->DefaultExt = QString::fromUtf8(d.DefaultExt);
         dialog->FileName = QString::fromUtf8(d.FileName);
         dialog->Filter = QString::fromUtf8(d.Filter);
+        if (d.Title)
+            dialog->Title = QString::fromUtf8(d.Title);
+        dialog->Options = d.Options;
         form.*d.Member = dialog;
     }
 }
@@ -118,6 +124,10 @@ void LoadLayout(F& form, const TFormLayout<F>& layout)
         previous = memo;
         form.*d.Member = memo;
     }
+    // A label names its control for a screen reader (and moves the focus there on its access key).
+    for (const auto& d : layout.Labels)
+        if (d.FocusControl)
+            (form.*d.Member)->setBuddy(form.*d.FocusControl);
     LoadDialogs(form, layout.OpenDialogs);
     LoadDialogs(form, layout.SaveDialogs);
     if (layout.OnCloseQuery)
