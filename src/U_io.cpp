@@ -6,6 +6,7 @@
 #include "Streams.h"
 #include "SysUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -185,8 +186,29 @@ void TF_Vexaro::Schluessel(const TRichtung& richtung, const QString& titel, cons
     Ausfuehren(richtung, [&] { routine(schluesselwort); });
 }
 
+namespace {
+// A pad under the name of an exchange file would be written over by the coded
+// text it is the key to, or read as its own text.
+bool IstAustauschdatei(const QString& datei)
+{
+    const QFileInfo gewaehlt(datei);
+    for (const char* name : {KlarDatei, CodeDatei}) {
+        const QFileInfo austausch(QDir::current().absoluteFilePath(QString::fromLatin1(name)));
+        const bool gleicherOrt = gewaehlt.fileName() == austausch.fileName() &&
+            gewaehlt.absoluteDir().canonicalPath() == austausch.absoluteDir().canonicalPath();
+        const bool gleicheDatei = gewaehlt.exists() && austausch.exists() &&
+            gewaehlt.canonicalFilePath() == austausch.canonicalFilePath();
+        if (gleicherOrt || gleicheDatei)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void TF_Vexaro::OneTimePad(const TRichtung& richtung, const QString& blockdatei, TBlockRoutine routine)
 {
+    if (IstAustauschdatei(blockdatei))
+        throw Exception("Der One-Time-Pad kann nicht in Klar.tmp oder Code.tmp stehen: das sind die Austauschdateien");
     const std::string name = QFile::encodeName(blockdatei).toStdString();
     Ausfuehren(richtung, [&] { routine(name); });
 }
