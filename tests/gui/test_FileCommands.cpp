@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace GuiDriver;
 
 namespace {
@@ -593,6 +595,9 @@ void FileCommandsTest::errors_data()
                                          << "Text exceeds memo capacity." << 0;
     QTest::newRow("open above capacity, unchanged pane") << 1 << int(Oeffnen) << false << "gross.kla"
                                                          << "Text exceeds memo capacity." << 0;
+    QTest::newRow("open a FIFO") << 0 << int(Oeffnen) << true << "fifo.kla" << "Cannot open file %1/fifo.kla." << 0;
+    QTest::newRow("save over a FIFO") << 1 << int(Speichern) << false << "fifo.cod"
+                                      << "Cannot create file %1/fifo.cod." << 0;
     QTest::newRow("save name under a file") << 0 << int(Speichern) << true << "datei.txt/x.kla"
                                             << "Cannot create file %1/datei.txt/x.kla." << 0;
     QTest::newRow("save into missing folder") << 1 << int(Speichern) << false << "fehlt/x.cod"
@@ -620,6 +625,8 @@ void FileCommandsTest::errors()
     WriteAll(w.File(QStringLiteral("vorher.") + p.Ext), Bytes("vorher \xE4\xF6\r\nzwei"));
     if (name == QLatin1String("gross.kla"))
         WriteAll(w.File(name), Lines(Capacity + 1));
+    if (name.startsWith(QLatin1String("fifo")))  // would block a reader or writer for good
+        QCOMPARE(::mkfifo(QFile::encodeName(w.File(name)).constData(), 0600), 0);
     w.OpenInto(p, QStringLiteral("vorher.") + p.Ext);
     if (changed)
         TypeText(w.Pane(p), QStringLiteral("neu "));
