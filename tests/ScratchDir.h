@@ -2,6 +2,8 @@
 // directory, which is removed afterwards; plus small file helpers.
 #pragma once
 
+#include "InChild.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -142,25 +144,7 @@ public:
         return count;
     }
 
-    // Runs body in a forked child (so process limits set there stay there) and
-    // returns its exit status, or -1 if it did not exit normally.
-    static int InChild(const std::function<int()>& body)
-    {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            int status = 255;
-            try {
-                status = body();
-            } catch (...) {
-                status = 254;
-            }
-            ::_exit(status);
-        }
-        int status = 0;
-        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
+    static int InChild(const std::function<int()>& body) { return ::InChild(body); }
 
 private:
     std::filesystem::path previous_;

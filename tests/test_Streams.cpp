@@ -2,6 +2,7 @@
 // once, a save beyond the file-size limit keeps the old file and the program,
 // and a folder that takes no new file still lets its files be saved.
 #include "Application.h"
+#include "InChild.h"
 #include "Streams.h"
 #include "SysUtils.h"
 
@@ -15,7 +16,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -31,25 +31,6 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Runs body in a forked child; its exit status, or -1 if a signal ended it.
-int InChild(const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int status = 255;
-        try {
-            status = body();
-        } catch (...) {
-            status = 254;
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 // What a call threw: "<class>: <message>", or "" when it threw nothing.
