@@ -1,8 +1,10 @@
 #include "GuiDriver.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -109,6 +111,70 @@ void AnswerPrompt(PromptSeen* seen, const QString& answer, bool cancel, bool kee
             field->setText(answer);
         QTest::keyClick(field, Qt::Key_Return);
     });
+}
+
+QLineEdit* NameField(QFileDialog* dialog)
+{
+    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+QComboBox* TypeList(QFileDialog* dialog)
+{
+    return dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+void OnFileDialog(std::function<void(QFileDialog*)> act, FileDialogSeen* seen)
+{
+    WhenModal<QFileDialog>([=](QFileDialog* dialog) {
+        if (!NameField(dialog) || !TypeList(dialog) || dialog->testAttribute(Qt::WA_DontShowOnScreen)) {
+            Failures() << QStringLiteral("the file dialog is not Qt's own (a desktop's dialog in its place?)");
+            dialog->reject();
+            return;
+        }
+        if (seen) {
+            seen->Shown = true;
+            seen->OwnWidgets = NameField(dialog)->isVisible() && dialog->isVisible();
+            seen->Title = dialog->windowTitle();
+            seen->Folder = QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+            seen->NameField = NameField(dialog)->text();
+            QComboBox* types = TypeList(dialog);
+            for (int i = 0; i < types->count(); ++i)
+                seen->Types << types->itemText(i);
+            seen->Type = types->currentIndex();
+            seen->DefaultSuffix = dialog->defaultSuffix();
+        }
+        act(dialog);
+        if (dialog->isVisible()) {
+            Failures() << QStringLiteral("file dialog stayed open");
+            dialog->reject();
+        }
+    });
+}
+
+void Enter(QFileDialog* dialog, const QString& name)
+{
+    QLineEdit* field = NameField(dialog);
+    dialog->activateWindow();  // offscreen, a closed message box leaves no window active
+    field->setFocus();
+    if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 2000))
+        Failures() << QStringLiteral("file name field got no focus");
+    field->setText(name);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+void Cancel(QFileDialog* dialog)
+{
+    QTest::keyClick(dialog, Qt::Key_Escape);
+}
+
+void AnswerEnter(const QString& name, FileDialogSeen* seen)
+{
+    OnFileDialog([name](QFileDialog* d) { Enter(d, name); }, seen);
+}
+
+void AnswerCancel(FileDialogSeen* seen)
+{
+    OnFileDialog(Cancel, seen);
 }
 
 QMenu* OpenMenu(QMenuBar* bar, QMenu* menu)

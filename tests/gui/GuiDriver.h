@@ -20,6 +20,9 @@
 #include <vector>
 
 class QAbstractButton;
+class QComboBox;
+class QFileDialog;
+class QLineEdit;
 class QMessageBox;
 class TMenuItem;
 
@@ -65,6 +68,40 @@ struct PromptSeen {
     int MaxLength = 0;
 };
 void AnswerPrompt(PromptSeen* seen, const QString& answer, bool cancel = false, bool keep = false);
+
+// ---- The real file dialog (Qt's own) ----
+
+// What a file dialog showed, captured before it was answered.
+struct FileDialogSeen {
+    bool Shown = false;
+    bool OwnWidgets = false;  // Qt's own dialog shown, with its name field: not the desktop's
+    QString Title;
+    QString Folder;  // canonical
+    QString NameField;
+    QStringList Types;
+    int Type = -1;
+    QString DefaultSuffix;
+};
+
+QLineEdit* NameField(QFileDialog* dialog);
+QComboBox* TypeList(QFileDialog* dialog);
+
+// Answers the next real file dialog with act, which must close it (an answer
+// that leaves it open is a failure, and the dialog is rejected). A dialog
+// without Qt's own widgets (the desktop's dialog in its place) is a failure
+// too, and is rejected.
+void OnFileDialog(std::function<void(QFileDialog*)> act, FileDialogSeen* seen = nullptr);
+
+// Types a name into the name field and presses Return, as a user does. The
+// field must have the focus, as it has for a user who types: only then does
+// the dialog drop the file selected in its list (the one it offered) in
+// favour of the typed name.
+void Enter(QFileDialog* dialog, const QString& name);
+// Esc.
+void Cancel(QFileDialog* dialog);
+
+void AnswerEnter(const QString& name, FileDialogSeen* seen = nullptr);
+void AnswerCancel(FileDialogSeen* seen = nullptr);
 
 // Opens a drop-down menu of the menu bar with a mouse click (its opening event
 // runs) and returns it; chooses an entry of an open menu by its access key.

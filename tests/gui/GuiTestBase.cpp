@@ -1,5 +1,6 @@
 #include "GuiTestBase.h"
 
+#include "ErrorDisplay.h"
 #include "GuiDriver.h"
 
 #include <QApplication>
@@ -94,6 +95,92 @@ TestWindow::TestWindow()
         GuiDriver::Failures() << QStringLiteral("window not exposed");
 }
 
+namespace {
+// Bytes as a test's failure message shows them: printable ASCII as it is, the rest as "\\xNN".
+QByteArray Printable(const QByteArray& bytes)
+{
+    QByteArray out;
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u >= 32 && u < 127 && c != '\\') ? QByteArray(1, c) : "\\x" + QByteArray::number(u, 16);
+    }
+    return out;
+}
+} // namespace
+
+char* toString(const State& s)
+{
+    QByteArray text;
+    for (int i : {Klar, Code})
+        text += QByteArray(TmpName[i]).chopped(4) + ": pane \"" + Printable(s.Pane[i]) + "\" " +
+            (s.Flag[i] ? "changed" : "unchanged") + ", file \"" + Printable(s.Tmp[i]) + "\"; ";
+    return qstrdup(text.constData());
+}
+
+void CipherWindow::Load(int side, const QByteArray& bytes)
+{
+    Pane(side)->LoadFromBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+State CipherWindow::Snap() const
+{
+    State s;
+    for (int i : {Klar, Code}) {
+        s.Pane[i] = QByteArray::fromStdString(Pane(i)->Text());
+        s.Flag[i] = Flag(i);
+        s.Tmp[i] = ReadAll(File(i));
+    }
+    return s;
+}
+
+QMenu* CipherWindow::Menu(bool decode) const
+{
+    return (decode ? Form.MI_Decodieren : Form.MI_Codieren)->DropDown();
+}
+
+QMenu* CipherWindow::Open(bool decode) const
+{
+    return GuiDriver::OpenMenu(Form.Menu_Main->Bar(), Menu(decode));
+}
+
+QStringList CipherWindow::Run(bool decode, char key, std::initializer_list<TScriptedAnswer> answers)
+{
+    const qsizetype before = DialogScript::Shown().size();
+    QMenu* menu = Open(decode);
+    DialogScript::Queue(answers);
+    GuiDriver::ChooseByKey(menu, key);
+    return Dialogs().mid(before);
+}
+
+QStringList Dialogs()
+{
+    QStringList dialogs;
+    for (const TDialogShown& shown : DialogScript::Shown())
+        dialogs << DialogScript::Describe(shown);
+    return dialogs;
+}
+
+QString ErrorBox(const QString& text)
+{
+    TDialogShown box;
+    box.Kind = TDialogKind::Error;
+    box.Title = ErrorDisplay::Title();
+    box.Text = text;
+    box.Type = TMsgDlgType::mtError;
+    box.Buttons = mbOK;
+    return DialogScript::Describe(box);
+}
+
+QString DiscardQuestion()
+{
+    TDialogShown box;
+    box.Title = QStringLiteral("Confirm");
+    box.Text = QStringLiteral("Änderungen verwerfen?");
+    box.Type = TMsgDlgType::mtConfirmation;
+    box.Buttons = mbYes | mbNo;
+    return DialogScript::Describe(box);
+}
+
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {
     previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -135,4 +222,9 @@ void WriteAll(const QString& path, const QByteArray& bytes)
 QString Canonical(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();
+}
+
+QStringList Entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }

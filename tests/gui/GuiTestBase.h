@@ -26,11 +26,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <initializer_list>
 
 #include <sys/resource.h>
+
+class QMenu;
 
 using Answer = TScriptedAnswer;
 using enum TModalResult;
@@ -83,6 +86,52 @@ struct TestWindow {
     QString File(const QString& name) const { return Scratch.File(name); }
 };
 
+// ---- The window of the cipher commands ----------------------------------------
+
+// Index of a side: the plain text (pane M_Klartext, flag Klar_geaendert,
+// file Klar.tmp) or the coded text (M_Codetext, Code_geaendert, Code.tmp).
+constexpr int Klar = 0;
+constexpr int Code = 1;
+inline constexpr const char* TmpName[2] = {"Klar.tmp", "Code.tmp"};
+constexpr int Source(bool decode) { return decode ? Code : Klar; }
+constexpr int Target(bool decode) { return decode ? Klar : Code; }
+
+// Everything a cipher command may change.
+struct State {
+    QByteArray Pane[2];
+    bool Flag[2] = {false, false};
+    QByteArray Tmp[2];  // "<cannot read>" when missing or a folder
+
+    bool operator==(const State&) const = default;
+};
+char* toString(const State& s);
+
+// The window, shown, with a fresh current folder for the exchange files, and
+// its cipher menus.
+struct CipherWindow : TestWindow {
+    TMemo* Pane(int side) const { return side == Klar ? Form.M_Klartext : Form.M_Codetext; }
+    bool Flag(int side) const { return side == Klar ? Form.IsKlarGeaendert() : Form.IsCodeGeaendert(); }
+    QString File(int side) const { return Scratch.File(QString::fromLatin1(TmpName[side])); }
+    using TestWindow::File;
+
+    // Puts a text into a pane as loading a file does (its flag is set when the text differs).
+    void Load(int side, const QByteArray& bytes);
+    State Snap() const;
+
+    QMenu* Menu(bool decode) const;
+    QMenu* Open(bool decode) const;  // opens the menu through the menu bar
+
+    // Opens the menu and chooses the entry by its access key, with the
+    // answers to its dialogs queued in order; returns the dialogs it showed.
+    QStringList Run(bool decode, char key, std::initializer_list<TScriptedAnswer> answers);
+};
+
+// The scripted dialogs of the test so far, described.
+QStringList Dialogs();
+// The descriptions of the stop box with this text, and of the discard question.
+QString ErrorBox(const QString& text);
+QString DiscardQuestion();
+
 // Lowers the soft file-size limit while it lives; a write beyond it fails
 // with EFBIG instead of killing the process.
 class FileSizeLimit {
@@ -103,6 +152,7 @@ QStringList ShownKinds();
 QByteArray ReadAll(const QString& path);  // "<cannot read>" when it cannot be read
 void WriteAll(const QString& path, const QByteArray& bytes);
 QString Canonical(const QString& path);
+QStringList Entries(const QString& dir);  // every name in the folder, hidden ones too, sorted
 
 // A byte string from a literal, 0 bytes included.
 template <std::size_t N>

@@ -24,72 +24,6 @@ using namespace GuiDriver;
 
 namespace {
 
-// Index of a side: the plain text (pane M_Klartext, flag Klar_geaendert,
-// file Klar.tmp) or the coded text (M_Codetext, Code_geaendert, Code.tmp).
-constexpr int Klar = 0;
-constexpr int Code = 1;
-const char* const TmpName[2] = {"Klar.tmp", "Code.tmp"};
-int Source(bool decode) { return decode ? Code : Klar; }
-int Target(bool decode) { return decode ? Klar : Code; }
-
-QByteArray Shown(const QByteArray& bytes)
-{
-    QByteArray out;
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        out += (u >= 32 && u < 127 && c != '\\') ? QByteArray(1, c) : "\\x" + QByteArray::number(u, 16);
-    }
-    return out;
-}
-
-// Everything a cipher command may change.
-struct State {
-    QByteArray Pane[2];
-    bool Flag[2] = {false, false};
-    QByteArray Tmp[2];  // "<cannot read>" when missing or a folder
-
-    bool operator==(const State&) const = default;
-};
-
-char* toString(const State& s)
-{
-    QByteArray text;
-    for (int i : {Klar, Code})
-        text += QByteArray(TmpName[i]).chopped(4) + ": pane \"" + Shown(s.Pane[i]) + "\" " +
-            (s.Flag[i] ? "changed" : "unchanged") + ", file \"" + Shown(s.Tmp[i]) + "\"; ";
-    return qstrdup(text.constData());
-}
-
-// The scripted dialogs of the test so far, described.
-QStringList Dialogs()
-{
-    QStringList dialogs;
-    for (const TDialogShown& shown : DialogScript::Shown())
-        dialogs << DialogScript::Describe(shown);
-    return dialogs;
-}
-
-QString ErrorBox(const QString& text)
-{
-    TDialogShown box;
-    box.Kind = TDialogKind::Error;
-    box.Title = ErrorDisplay::Title();
-    box.Text = text;
-    box.Type = TMsgDlgType::mtError;
-    box.Buttons = mbOK;
-    return DialogScript::Describe(box);
-}
-
-QString DiscardQuestion()
-{
-    TDialogShown box;
-    box.Title = QStringLiteral("Confirm");
-    box.Text = QStringLiteral("Änderungen verwerfen?");
-    box.Type = TMsgDlgType::mtConfirmation;
-    box.Buttons = mbYes | mbNo;
-    return DialogScript::Describe(box);
-}
-
 QString Prompt(const QString& title, const QString& text, const QString& offered)
 {
     TDialogShown prompt;
@@ -118,44 +52,7 @@ QByteArray Caesar(const QByteArray& text, std::int64_t shift)
     return out;
 }
 
-// The window, shown, with a fresh current folder for the exchange files.
-struct Fixture : TestWindow {
-    TMemo* Pane(int side) const { return side == Klar ? Form.M_Klartext : Form.M_Codetext; }
-    bool Flag(int side) const { return side == Klar ? Form.IsKlarGeaendert() : Form.IsCodeGeaendert(); }
-    QString File(int side) const { return Scratch.File(QString::fromLatin1(TmpName[side])); }
-    using TestWindow::File;
-
-    // Puts a text into a pane as loading a file does (its flag is set when the text differs).
-    void Load(int side, const QByteArray& bytes)
-    {
-        Pane(side)->LoadFromBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    }
-
-    State Snap() const
-    {
-        State s;
-        for (int i : {Klar, Code}) {
-            s.Pane[i] = QByteArray::fromStdString(Pane(i)->Text());
-            s.Flag[i] = Flag(i);
-            s.Tmp[i] = ReadAll(File(i));
-        }
-        return s;
-    }
-
-    QMenu* Menu(bool decode) const { return (decode ? Form.MI_Decodieren : Form.MI_Codieren)->DropDown(); }
-    QMenu* Open(bool decode) const { return OpenMenu(Form.Menu_Main->Bar(), Menu(decode)); }
-
-    // Opens the menu and chooses the entry by its access key, with the
-    // answers to its dialogs queued in order; returns the dialogs it showed.
-    QStringList Run(bool decode, char key, std::initializer_list<TScriptedAnswer> answers)
-    {
-        const qsizetype before = DialogScript::Shown().size();
-        QMenu* menu = Open(decode);
-        DialogScript::Queue(answers);
-        ChooseByKey(menu, key);
-        return Dialogs().mid(before);
-    }
-};
+using Fixture = CipherWindow;
 
 } // namespace
 

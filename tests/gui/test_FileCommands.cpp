@@ -72,11 +72,6 @@ QString Shown(TMemo* pane)
     return pane->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
-QStringList Entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // Text of CR LF lines of 80 characters, exactly size bytes long.
 QByteArray Lines(qsizetype size, char fill = 'x')
 {
@@ -91,79 +86,6 @@ QByteArray Lines(qsizetype size, char fill = 'x')
 const qsizetype Capacity = qsizetype(TMemo::Capacity);
 
 // ---- The real file dialog ---------------------------------------------------------
-
-struct FileDialogSeen {
-    bool Shown = false;
-    bool OwnWidgets = false;  // Qt's own dialog shown, with its name field: not the desktop's
-    QString Title;
-    QString Folder;
-    QString NameField;
-    QStringList Types;
-    int Type = -1;
-    QString DefaultSuffix;
-};
-
-QLineEdit* NameField(QFileDialog* dialog)
-{
-    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-}
-
-QComboBox* TypeList(QFileDialog* dialog)
-{
-    return dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-}
-
-// Answers the next real file dialog with act, which must close it (an answer
-// that leaves it open is a failure, and the dialog is rejected). A dialog
-// without Qt's own widgets (the desktop's dialog in its place) is a failure
-// too, and is rejected.
-void OnFileDialog(std::function<void(QFileDialog*)> act, FileDialogSeen* seen = nullptr)
-{
-    WhenModal<QFileDialog>([=](QFileDialog* dialog) {
-        if (!NameField(dialog) || !TypeList(dialog) || dialog->testAttribute(Qt::WA_DontShowOnScreen)) {
-            Failures() << QStringLiteral("the file dialog is not Qt's own (a desktop's dialog in its place?)");
-            dialog->reject();
-            return;
-        }
-        if (seen) {
-            seen->Shown = true;
-            seen->OwnWidgets = NameField(dialog)->isVisible() && dialog->isVisible();
-            seen->Title = dialog->windowTitle();
-            seen->Folder = Canonical(dialog->directory().absolutePath());
-            seen->NameField = NameField(dialog)->text();
-            QComboBox* types = TypeList(dialog);
-            for (int i = 0; i < types->count(); ++i)
-                seen->Types << types->itemText(i);
-            seen->Type = types->currentIndex();
-            seen->DefaultSuffix = dialog->defaultSuffix();
-        }
-        act(dialog);
-        if (dialog->isVisible()) {
-            Failures() << QStringLiteral("file dialog stayed open");
-            dialog->reject();
-        }
-    });
-}
-
-// Types a name into the name field and presses Return, as a user does. The
-// field must have the focus, as it has for a user who types: only then does
-// the dialog drop the file selected in its list (the one it offered) in
-// favour of the typed name.
-void Enter(QFileDialog* dialog, const QString& name)
-{
-    QLineEdit* field = NameField(dialog);
-    dialog->activateWindow();  // offscreen, a closed message box leaves no window active
-    field->setFocus();
-    if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 2000))
-        Failures() << QStringLiteral("file name field got no focus");
-    field->setText(name);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
-void Cancel(QFileDialog* dialog)
-{
-    QTest::keyClick(dialog, Qt::Key_Escape);
-}
 
 // Picks a file type with the arrow keys in the type list.
 void ChooseType(QFileDialog* dialog, int index)
@@ -191,16 +113,6 @@ QStringList Listed(QFileDialog* dialog, const std::function<bool(const QStringLi
     if (!QTest::qWaitFor(collect, 3000))
         collect();  // the names as they are: the caller's comparison shows what is missing
     return names;
-}
-
-void AnswerEnter(const QString& name, FileDialogSeen* seen = nullptr)
-{
-    OnFileDialog([name](QFileDialog* d) { Enter(d, name); }, seen);
-}
-
-void AnswerCancel(FileDialogSeen* seen = nullptr)
-{
-    OnFileDialog(Cancel, seen);
 }
 
 // Opens the file into the pane through the real dialog.
