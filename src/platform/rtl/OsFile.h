@@ -72,6 +72,7 @@ std::string ErrorMessage(int code);
 
 // A write beyond the process's file-size limit would end the process with
 // SIGXFSZ; once this has run, such a write fails with "Disk full" instead.
+// Every opening of a file for writing here runs it first.
 // The program calls it at start-up; a handler someone else installed stays.
 void IgnoreFileSizeSignal();
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
-#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -85,6 +84,7 @@ int OpenChecked(const std::string& name, int flags, bool forWriting, Handle& h)
     if (forWriting) {
         if (int code = MakeOwnerOnly(fd, st))
             return CloseFailing(fd, code);
+        IgnoreFileSizeSignal(); // before the first write, not at each: writes are hot
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0)
@@ -177,8 +177,6 @@ int Read(Handle h, void* buf, std::size_t size, std::size_t& got)
 
 int Write(Handle h, const void* buf, std::size_t size)
 {
-    static std::once_flag signalIgnored;
-    std::call_once(signalIgnored, IgnoreFileSizeSignal);
 
     ssize_t n;
     do
@@ -323,6 +321,7 @@ int CreateTemporary(const std::string& beside, std::string& tempName, Handle& h)
     const std::size_t slash = beside.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "" : beside.substr(0, slash);
     std::string pattern = folder + "/.vexaro-XXXXXX";
+    IgnoreFileSizeSignal();
     int fd;
     do
         fd = ::mkostemp(pattern.data(), O_CLOEXEC); // exclusive, mode 0600
