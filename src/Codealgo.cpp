@@ -268,18 +268,23 @@ private:
 
 // ---- Keywords ----
 
+// Refuses a keyword with any character but the letters A-Z/a-z and blanks.
+void NurBuchstabenUndLeerzeichen(const std::string& schluesselwort)
+{
+    if (!std::all_of(schluesselwort.begin(), schluesselwort.end(), [](char c) { return c == ' ' || IstBuchstabe(c); }))
+        throw Exception("Das Schlüsselwort darf nur Buchstaben von A bis Z und Leerzeichen enthalten");
+}
+
 // The keyword's letters, upper-cased, blanks skipped; refuses any other character
 // and fewer than mindestens letters.
 std::string SchluesselBuchstaben(const std::string& schluesselwort, std::size_t mindestens,
                                  const char* zuWenig)
 {
+    NurBuchstabenUndLeerzeichen(schluesselwort);
     std::string buchstaben;
-    for (char c : schluesselwort) {
+    for (char c : schluesselwort)
         if (IstBuchstabe(c))
             buchstaben += Gross(c);
-        else if (c != ' ')
-            throw Exception("Das Schlüsselwort darf nur Buchstaben von A bis Z und Leerzeichen enthalten");
-    }
     if (buchstaben.size() < mindestens)
         throw Exception(zuWenig);
     return buchstaben;
@@ -526,11 +531,6 @@ TErsetzung CaesarErsetzung(int vorwaerts)
         [vorwaerts](char c) { return static_cast<char>('A' + (c - 'A' + vorwaerts) % 26); });
 }
 
-bool NurBuchstabenUndLeerzeichen(const std::string& s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || IstBuchstabe(c); });
-}
-
 } // namespace
 
 void Codieren_Caesar(std::int32_t Verschiebung)
@@ -565,8 +565,7 @@ void Codieren_Schluessel(const std::string& Schluesselwort)
 {
     // A digit, "ü" or "-" in the keyword would take an entry of the alphabet and
     // push a letter out of it; that letter could never be decoded again.
-    if (!NurBuchstabenUndLeerzeichen(Schluesselwort))
-        throw Exception("Das Schlüsselwort darf nur Buchstaben von A bis Z und Leerzeichen enthalten");
+    NurBuchstabenUndLeerzeichen(Schluesselwort);
 
     TAlphabet alphabet;
     Alphabet_Erzeugen(Schluesselwort, alphabet);

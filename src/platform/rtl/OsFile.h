@@ -36,11 +36,8 @@ int FromErrno(int e);
 // Opens an existing file for reading, at its start.
 int OpenRead(const std::string& name, Handle& h);
 
-// Opens a file for writing at its start, leaving its content as it is; a missing one is
-// created. Either way the file is readable and writable by its owner only afterwards.
-int OpenWrite(const std::string& name, Handle& h);
-
-// OpenWrite, then the file is emptied to length 0.
+// Opens a file for writing, emptied to length 0; a missing one is created. Either
+// way the file is readable and writable by its owner only afterwards.
 int CreateWrite(const std::string& name, Handle& h);
 
 // Reads up to size bytes; got is the number read, 0 at the end of the file.

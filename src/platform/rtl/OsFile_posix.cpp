@@ -139,17 +139,12 @@ int OpenRead(const std::string& name, Handle& h)
     return OpenChecked(name, O_RDONLY, false, h);
 }
 
-int OpenWrite(const std::string& name, Handle& h)
-{
-    return OpenChecked(name, O_WRONLY | O_CREAT, true, h);
-}
-
 int CreateWrite(const std::string& name, Handle& h)
 {
-    // Emptied only now: the checks of OpenWrite come first, so a file that is
-    // refused keeps its content.
+    // Emptied only now: the checks come first, so a file that is refused
+    // keeps its content.
     Handle fd;
-    if (int code = OpenWrite(name, fd))
+    if (int code = OpenChecked(name, O_WRONLY | O_CREAT, true, fd))
         return code;
     int r;
     do
