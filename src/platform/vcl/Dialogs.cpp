@@ -1,8 +1,8 @@
 #include "Dialogs.h"
 
 #include "DialogScript.h"
+#include "Forms.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -60,13 +60,6 @@ private:
 };
 
 constexpr int MaxInputLength = 255;
-
-QWidget* DialogParent()
-{
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    return QApplication::activeWindow();
-}
 
 // The one-line prompt, laid out as Qt's own input dialog: the prompt text
 // (wrapped) over the field, and OK (the default button: Enter) and Cancel

@@ -1,6 +1,7 @@
 #include "ErrorDisplay.h"
 
 #include "DialogScript.h"
+#include "Forms.h"
 #include "SysUtils.h"
 
 #include <QApplication>
@@ -55,10 +56,7 @@ void ShowException(const QString& message)
     if (DialogScript::Take(shown))
         return;
 
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent)
-        parent = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, shown.Title, shown.Text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, shown.Title, shown.Text, QMessageBox::Ok, DialogParent());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

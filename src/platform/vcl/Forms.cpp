@@ -2,11 +2,44 @@
 
 #include "ErrorDisplay.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// In the order of their creation.
+std::vector<TForm*>& FormsAlive()
+{
+    static std::vector<TForm*> forms;
+    return forms;
+}
+} // namespace
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
 {
     setCentralWidget(client_);
+    FormsAlive().push_back(this);
+}
+
+TForm::~TForm()
+{
+    std::erase(FormsAlive(), this);
+}
+
+TForm* TForm::MainForm()
+{
+    return FormsAlive().empty() ? nullptr : FormsAlive().front();
+}
+
+QWidget* DialogParent()
+{
+    // Right after a dialog closes Qt has no active window yet: a box parented
+    // to "the active window" then had none and stood in the middle of the screen.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return TForm::MainForm();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)

@@ -9,6 +9,10 @@ class TForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
+
+    // The application's main form: the earliest created of the forms alive.
+    static TForm* MainForm();
 
     // The outer size (frame and title bar included) and position of the window.
     void SetBounds(int left, int top, int width, int height);
@@ -27,3 +31,7 @@ private:
     QWidget* client_;
     QSize outerSize_;
 };
+
+// The window a message box or dialog is to stand over: the active modal
+// dialog if there is one, else the main form (nullptr only before any form).
+QWidget* DialogParent();
