@@ -76,7 +76,7 @@ static constexpr TFileDialogDesc<F, TSaveDialog> SaveDialogs[] = {
 static const TFormLayout<F> Layout = {
     "F_Vexaro", 200, 99, 714, 408, "Vexaro", {"arial", 13},
     &F::Menu_Main, "Menu_Main", MenuItems, Labels, Memos, OpenDialogs, SaveDialogs,
-    &F::FormCreate, &F::FormCloseQuery,
+    &F::FormCreate, &F::FormCloseQuery, ":/vexaro/icons",
 };
 return Layout;
 }

@@ -313,6 +313,19 @@ private slots:
         QCOMPARE(form.font().pixelSize(), 13);
     }
 
+    // Vexaro's own icon, built into the program, in each size that desktops ask for.
+    void windowIcon()
+    {
+        TF_Vexaro form;
+        QList<int> sizes;
+        for (const QSize& size : form.windowIcon().availableSizes()) {
+            QCOMPARE(size.height(), size.width());
+            sizes << size.width();
+        }
+        std::sort(sizes.begin(), sizes.end());
+        QCOMPARE(sizes, (QList<int>{16, 32, 48, 256}));
+    }
+
     void controlsAtLayoutPositions_data()
     {
         QTest::addColumn<QRect>("rect");  // in the client area below the menu bar

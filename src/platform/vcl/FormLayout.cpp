@@ -1,5 +1,8 @@
 #include "FormLayout.h"
 
+#include <QDir>
+#include <QIcon>
+
 void ApplyFormProperties(TForm& form, const char* name, int left, int top, int width, int height, const char* caption,
                          const TFontDesc& font)
 {
@@ -20,4 +23,13 @@ void SetFont(QWidget* control, const TFontDesc& desc)
     QFont font(QString::fromUtf8(desc.Name));
     font.setPixelSize(desc.PixelHeight);
     control->setFont(font);
+}
+
+void SetIcon(QWidget* window, const char* folder)
+{
+    const QDir dir(QString::fromUtf8(folder));
+    QIcon icon;
+    for (const QString& file : dir.entryList(QDir::Files, QDir::Name))
+        icon.addFile(dir.filePath(file));
+    window->setWindowIcon(icon);
 }

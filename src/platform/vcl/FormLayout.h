@@ -68,12 +68,15 @@ struct TFormLayout {
     std::span<const TFileDialogDesc<F, TSaveDialog>> SaveDialogs;
     void (F::*OnCreate)();
     bool (F::*OnCloseQuery)();   // nullptr: the window closes at once
+    const char* IconFolder = nullptr;  // a resource folder with the icon's PNGs, one per size
 };
 
 void ApplyFormProperties(TForm& form, const char* name, int left, int top, int width, int height, const char* caption,
                          const TFontDesc& font);
 void PlaceControl(QWidget* control, const char* name, int left, int top, int width, int height);
 void SetFont(QWidget* control, const TFontDesc& font);
+// The window's icon from every image in the folder; the window system takes the size it needs.
+void SetIcon(QWidget* window, const char* folder);
 
 template <class F, class D>
 void LoadDialogs(F& form, std::span<const TFileDialogDesc<F, D>> dialogs)
@@ -95,6 +98,8 @@ void LoadLayout(F& form, const TFormLayout<F>& layout)
 {
     ApplyFormProperties(form, layout.Name, layout.Left, layout.Top, layout.Width, layout.Height, layout.Caption,
                         layout.Font);
+    if (layout.IconFolder)
+        SetIcon(&form, layout.IconFolder);
 
     TMainMenu* menu = new TMainMenu(QString::fromUtf8(layout.MenuName), &form);
     form.*layout.Menu = menu;
