@@ -71,15 +71,3 @@ void SaveFileReplacing(const QString& name, std::string_view bytes)
         ThrowCreateError(name);
     }
 }
-
-void WriteFileInPlace(const QString& name, const std::string& bytes)
-{
-    const std::string localName = QFile::encodeName(name).toStdString();
-    OsFile::Handle handle;
-    if (OsFile::CreateWrite(localName, handle) != 0)
-        ThrowCreateError(name);
-    const int written = bytes.empty() ? 0 : OsFile::Write(handle, bytes.data(), bytes.size());
-    const int closed = OsFile::Close(handle);
-    if (written != 0 || closed != 0)
-        ThrowWriteError();
-}

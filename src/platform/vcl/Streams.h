@@ -32,8 +32,3 @@ private:
 // half written). EFCreateError "Cannot create file <name>" when the file cannot
 // be created or put in place, EWriteError "Stream write error" when writing fails.
 void SaveFileReplacing(const QString& name, std::string_view bytes);
-
-// Creates the file or empties it, then writes the bytes: for the exchange
-// files, which the cipher routines read in place. Created owner-only; a
-// symbolic link at the name is refused. EFCreateError "Cannot create file <name>", EWriteError "Stream write error".
-void WriteFileInPlace(const QString& name, const std::string& bytes);
