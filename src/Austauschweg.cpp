@@ -37,6 +37,9 @@ std::string Lesen(const char* datei)
         throw EFOpenError(std::string("Cannot open file ") + datei);
     const Offen offen{h};
     std::string text;
+    unsigned long long groesse = 0;
+    if (OsFile::Size(h, groesse) == 0)
+        text.reserve(groesse); // no copies while it grows; a file that grows meanwhile still comes whole
     std::array<char, 64 * 1024> block;
     for (;;) {
         std::size_t gelesen = 0;

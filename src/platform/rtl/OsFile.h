@@ -49,6 +49,9 @@ int CreateWrite(const std::string& name, Handle& h);
 // Reads up to size bytes; got is the number read, 0 at the end of the file.
 int Read(Handle h, void* buf, std::size_t size, std::size_t& got);
 
+// The file's size in bytes now.
+int Size(Handle h, unsigned long long& size);
+
 // Writes all size bytes; a write that takes fewer bytes fails with 101.
 int Write(Handle h, const void* buf, std::size_t size);
 

@@ -199,6 +199,15 @@ int Read(Handle h, void* buf, std::size_t size, std::size_t& got)
     return 0;
 }
 
+int Size(Handle h, unsigned long long& size)
+{
+    struct stat st {};
+    if (::fstat(h, &st) != 0)
+        return FromErrno(errno);
+    size = static_cast<unsigned long long>(st.st_size);
+    return 0;
+}
+
 int Write(Handle h, const void* buf, std::size_t size)
 {
     if (int code = Intercepted(Call::Write))
