@@ -47,17 +47,17 @@ int CloseFailing(int fd, int code)
 
 // What an opening accepts besides a regular file, and what it does to the file.
 struct Rules {
-    bool followLink;    // a symbolic link at the name leads to the file
-    bool anyNameCount;  // the file may have other names
-    bool makeOwnerOnly; // for our exchange texts
+    bool followLink;        // a symbolic link at the name leads to the file
+    bool otherNamesAllowed; // the file may have other names
+    bool makeOwnerOnly;     // for our exchange texts
 };
 // An exchange file: a FIFO or device would block or never end, a second name or a
 // link would carry our text into a user's file.
 constexpr Rules ExchangeFile{false, false, false};
 constexpr Rules ExchangeFileWritten{false, false, true};
 // A file the user named: as the user's links lead; once resolved, the name is taken as it is.
-constexpr Rules UserFile{true, true, false};
-constexpr Rules ResolvedUserFile{false, true, false};
+constexpr Rules UserNamedFile{true, true, false};
+constexpr Rules ResolvedUserNamedFile{false, true, false};
 
 // Our text is for its owner only, also in a file that someone made readable for
 // others. A file system without permission bits (FAT, many network shares) refuses
@@ -90,7 +90,7 @@ int OpenChecked(const std::string& name, int flags, Rules rules, Handle& h)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return CloseFailing(fd, FromErrno(errno));
-    if (!S_ISREG(st.st_mode) || (!rules.anyNameCount && st.st_nlink != 1))
+    if (!S_ISREG(st.st_mode) || (!rules.otherNamesAllowed && st.st_nlink != 1))
         return CloseFailing(fd, 5);
     if (rules.makeOwnerOnly)
         if (int code = MakeOwnerOnly(fd, st))
@@ -301,7 +301,7 @@ std::string ErrorMessage(int code)
 
 int OpenUserRead(const std::string& name, Handle& h)
 {
-    return OpenChecked(name, O_RDONLY, UserFile, h);
+    return OpenChecked(name, O_RDONLY, UserNamedFile, h);
 }
 
 namespace {
@@ -428,7 +428,7 @@ int CreateTemporary(const std::string& beside, NewFileMode mode, std::string& te
 int OpenInPlace(const std::string& name, Handle& h)
 {
     Handle fd;
-    if (int code = OpenChecked(name, O_WRONLY, ResolvedUserFile, fd))
+    if (int code = OpenChecked(name, O_WRONLY, ResolvedUserNamedFile, fd))
         return code;
     return Emptied(fd, h);
 }
