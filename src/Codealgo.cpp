@@ -74,7 +74,7 @@ TErsetzung ErsetzungFuerBuchstaben(F f)
 
 // Writes text through the converter into the target, a buffer's room at a time.
 template <typename Umsetzer>
-void Schreiben(TextTarget& ziel, std::string_view text, Umsetzer& umsetzer)
+void Schreiben(ExchangeFileWriter& ziel, std::string_view text, Umsetzer& umsetzer)
 {
     while (!text.empty()) {
         const std::span<char> platz = ziel.Room();
@@ -87,7 +87,7 @@ void Schreiben(TextTarget& ziel, std::string_view text, Umsetzer& umsetzer)
 
 // Reads the source to its end (or its first Ctrl-Z) and writes it through the converter.
 template <typename Umsetzer>
-void Durchreichen(TextSource& quelle, TextTarget& ziel, Umsetzer& umsetzer)
+void Durchreichen(TextSource& quelle, ExchangeFileWriter& ziel, Umsetzer& umsetzer)
 {
     for (std::string_view lauf = quelle.ReadRun(); !lauf.empty(); lauf = quelle.ReadRun())
         Schreiben(ziel, lauf, umsetzer);
@@ -121,7 +121,7 @@ public:
     }
 
     TextSource quelle;
-    TextTarget ziel;
+    ExchangeFileWriter ziel;
 
 private:
     bool codieren_;
@@ -248,7 +248,7 @@ public:
 
     // Writes the whole text through the converter.
     template <typename Umsetzer>
-    void Schreiben(TextTarget& ziel, Umsetzer& umsetzer) const
+    void Schreiben(ExchangeFileWriter& ziel, Umsetzer& umsetzer) const
     {
         for (const Stueck& stueck : stuecke_)
             Codealgo::Schreiben(ziel, stueck.Text(), umsetzer);
@@ -464,11 +464,16 @@ void ZufallsFolge(char* folge, std::size_t n)
 }
 
 // The pad file: groups of five letters separated by a blank, ten groups a line,
-// lines separated by CR LF, no line break after the last.
-void BlockSchreiben(const std::string& blockdatei, std::string_view folge)
+// lines separated by CR LF, no line break after the last. Replaces a file at the
+// name whole, owner-only; gives the file written.
+struct TGeschriebenerBlock {
+    OsFile::FileId datei;
+    std::string name; // where the links at the chosen name lead
+};
+TGeschriebenerBlock BlockSchreiben(const std::string& blockdatei, std::string_view folge)
 {
     constexpr std::size_t ProZeile = 50;
-    UserFileTarget datei;
+    UserFileReplacer datei(OsFile::NewFileMode::OwnerOnly, UserFileReplacer::InPlace::Never);
     datei.Create(blockdatei);
     char zeile[ProZeile + ProZeile / 5 + 2];
     for (std::size_t anfang = 0; anfang < folge.size(); anfang += ProZeile) {
@@ -483,9 +488,26 @@ void BlockSchreiben(const std::string& blockdatei, std::string_view folge)
                 zeile[laenge++] = ' ';
             zeile[laenge++] = static_cast<char>('A' + folge[i]);
         }
-        datei.Write(zeile, laenge);
+        datei.Write({zeile, laenge});
     }
     datei.Commit();
+    return {datei.Id(), datei.Target()};
+}
+
+// A pad that is an exchange file under another name (a link, or another spelling
+// on a file system that ignores case) would be overwritten by the coded text it is
+// the key to, or read as its own text. The files are compared, not their names.
+constexpr const char* BlockIstAustauschdatei =
+    "Der One-Time-Pad kann nicht in Klar.tmp oder Code.tmp stehen: das sind die Austauschdateien";
+
+bool IstAustauschdatei(const OsFile::FileId& datei)
+{
+    for (const char* name : {KlarDatei, CodeDatei}) {
+        OsFile::FileId austausch;
+        if (OsFile::Identify(name, austausch) == 0 && austausch == datei)
+            return true;
+    }
+    return false;
 }
 
 // The first höchstens letters of the pad file as shifts 0..25 into folge; every
@@ -606,6 +628,11 @@ void Decodieren_Vertauschung(const std::string& Schluesselwort)
 
 void Codieren_OneTimePad(const std::string& Blockdatei)
 {
+    // An exchange file already at the pad's name is refused before it is touched.
+    OsFile::FileId vorhanden;
+    if (OsFile::Identify(Blockdatei, vorhanden) == 0 && IstAustauschdatei(vorhanden))
+        throw Exception(BlockIstAustauschdatei);
+
     // The text is read whole first: "Code.tmp" is written only once the pad is safe.
     TextSource quelle;
     quelle.Open(KlarDatei);
@@ -614,9 +641,14 @@ void Codieren_OneTimePad(const std::string& Blockdatei)
 
     const std::size_t n = text.Buchstaben();
     Verschieber umsetzer(Richtung::Codieren, n, [n](char* f) { ZufallsFolge(f, n); });
-    BlockSchreiben(Blockdatei, umsetzer.Folge());
+    const TGeschriebenerBlock block = BlockSchreiben(Blockdatei, umsetzer.Folge());
+    // A name that reaches an exchange file only now that the pad is there.
+    if (IstAustauschdatei(block.datei)) {
+        OsFile::Remove(block.name);
+        throw Exception(BlockIstAustauschdatei);
+    }
 
-    TextTarget ziel;
+    ExchangeFileWriter ziel;
     ziel.Create(CodeDatei);
     text.Schreiben(ziel, umsetzer);
     ziel.Close();
@@ -628,6 +660,8 @@ void Decodieren_OneTimePad(const std::string& Blockdatei)
     // too short leaves it as it was.
     UserFileSource block;
     block.Open(Blockdatei);
+    if (IstAustauschdatei(block.Id()))
+        throw Exception(BlockIstAustauschdatei);
     const std::size_t n = BuchstabenZaehlen(CodeDatei);
     std::size_t gelesen = 0;
     Verschieber umsetzer(Richtung::Decodieren, n, [&](char* f) { gelesen = BlockLesen(block, f, n); });

@@ -6,7 +6,7 @@
 // round. Letters are A-Z and a-z; they come out in upper case, every other byte
 // passes unchanged, and a Ctrl-Z ends the text. File failures throw EInOutError
 // (SysUtils.h), a keyword or pad that cannot serve throws Exception before any
-// file is written; the exchange files are never deleted.
+// exchange file is written; the exchange files are never deleted.
 #pragma once
 
 #include "SysUtils.h"
@@ -67,13 +67,18 @@ void Decodieren_Vertauschung(const std::string& Schluesselwort);
 // (the user's own file: groups of five letters, ten groups a line, CR LF between
 // lines; owner-only; whole or not at all), and only then writes "Code.tmp", the
 // i-th letter moved forward by pad letter i. A pad that cannot be written leaves
-// "Code.tmp" and any file at Blockdatei as they were.
+// "Code.tmp" and any file at Blockdatei as they were; so does a FIFO or device at
+// Blockdatei, which is refused with I/O error 5. A Blockdatei that is "Klar.tmp" or
+// "Code.tmp" of the current directory under any name (a link, another spelling on a
+// file system that ignores case) is refused with Exception: before it is written
+// when the file exists, else once it is written, and the pad is removed again.
 void Codieren_OneTimePad(const std::string& Blockdatei);
 
 // Decoding takes the letters of the file Blockdatei, case-insensitively, ignoring
 // every other byte, and moves the i-th letter of "Code.tmp" back by pad letter i.
-// A pad with fewer letters than the text is refused before "Klar.tmp" is touched;
-// a longer one gives its first letters.
+// A pad with fewer letters than the text, or one that is an exchange file under
+// any name, is refused before "Klar.tmp" is touched; a longer one gives its first
+// letters.
 void Decodieren_OneTimePad(const std::string& Blockdatei);
 
 } // namespace Codealgo

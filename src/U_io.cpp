@@ -2,18 +2,12 @@
 
 #include "Codealgo.h"
 #include "Cp1252.h"
-#include "ExchangeLock.h"
-#include "Streams.h"
 #include "SysUtils.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-using Codealgo::CodeDatei;
-using Codealgo::KlarDatei;
-
 const QString CaesarTitel = QStringLiteral("Cäsar-Verschiebung");
 const QString SchluesselTitel = QStringLiteral("Schlüsselwort");
 const QString VigenereTitel = QStringLiteral("Vigenère-Schlüssel");
@@ -122,31 +116,24 @@ void TF_Vexaro::MI_BeendenClick()
 
 TF_Vexaro::TRichtung TF_Vexaro::Codierung()
 {
-    return {M_Klartext, KlarDatei, M_Codetext, Code_geaendert, CodeDatei};
+    return {Austauschweg::Codierung, M_Klartext, M_Codetext, Code_geaendert};
 }
 
 TF_Vexaro::TRichtung TF_Vexaro::Decodierung()
 {
-    return {M_Codetext, CodeDatei, M_Klartext, Klar_geaendert, KlarDatei};
-}
-
-void TF_Vexaro::Quelldatei_schreiben(const TRichtung& richtung)
-{
-    WriteFileInPlace(QString::fromLatin1(richtung.Quelldatei), richtung.Quelle->Text());
+    return {Austauschweg::Decodierung, M_Codetext, M_Klartext, Klar_geaendert};
 }
 
 // Opening a cipher menu writes its source pane into the exchange file, whether
 // or not an entry is chosen afterwards.
 void TF_Vexaro::MI_CodierenClick()
 {
-    const TAustauschSperre sperre(".", Austausch_Wartezeit);
-    Quelldatei_schreiben(Codierung());
+    Austauschweg::Quelle_schreiben(Austauschweg::Codierung, M_Klartext->Text(), Austausch_Wartezeit);
 }
 
 void TF_Vexaro::MI_DecodierenClick()
 {
-    const TAustauschSperre sperre(".", Austausch_Wartezeit);
-    Quelldatei_schreiben(Decodierung());
+    Austauschweg::Quelle_schreiben(Austauschweg::Decodierung, M_Codetext->Text(), Austausch_Wartezeit);
 }
 
 bool TF_Vexaro::Nachfragen(const TRichtung& richtung, const QString& titel, const QString& text, QString& antwort)
@@ -156,14 +143,10 @@ bool TF_Vexaro::Nachfragen(const TRichtung& richtung, const QString& titel, cons
 
 void TF_Vexaro::Ausfuehren(const TRichtung& richtung, const std::function<void()>& routine)
 {
-    // The source file was written when the menu opened, but it may have failed
-    // then, or another Vexaro in this folder may have written its own text
-    // since: write it again (the pane cannot have changed meanwhile). From
-    // here until the result is loaded, no other Vexaro writes either file.
-    const TAustauschSperre sperre(".", Austausch_Wartezeit);
-    Quelldatei_schreiben(richtung);
-    routine();
-    richtung.Ziel->LoadFromFile(QString::fromLatin1(richtung.Zieldatei));
+    // The pane cannot have changed since the menu opened; its text is written again all the same.
+    const std::string ergebnis = Austauschweg::Ausfuehren(richtung.Weg, richtung.Quelle->Text(), routine,
+                                                          Austausch_Wartezeit);
+    richtung.Ziel->LoadFromBytes(ergebnis);
     richtung.Ziel_geaendert = false;
 }
 
@@ -186,29 +169,8 @@ void TF_Vexaro::Schluessel(const TRichtung& richtung, const QString& titel, cons
     Ausfuehren(richtung, [&] { routine(schluesselwort); });
 }
 
-namespace {
-// A pad under the name of an exchange file would be written over by the coded
-// text it is the key to, or read as its own text.
-bool IstAustauschdatei(const QString& datei)
-{
-    const QFileInfo gewaehlt(datei);
-    for (const char* name : {KlarDatei, CodeDatei}) {
-        const QFileInfo austausch(QDir::current().absoluteFilePath(QString::fromLatin1(name)));
-        const bool gleicherOrt = gewaehlt.fileName() == austausch.fileName() &&
-            gewaehlt.absoluteDir().canonicalPath() == austausch.absoluteDir().canonicalPath();
-        const bool gleicheDatei = gewaehlt.exists() && austausch.exists() &&
-            gewaehlt.canonicalFilePath() == austausch.canonicalFilePath();
-        if (gleicherOrt || gleicheDatei)
-            return true;
-    }
-    return false;
-}
-} // namespace
-
 void TF_Vexaro::OneTimePad(const TRichtung& richtung, const QString& blockdatei, TBlockRoutine routine)
 {
-    if (IstAustauschdatei(blockdatei))
-        throw Exception("Der One-Time-Pad kann nicht in Klar.tmp oder Code.tmp stehen: das sind die Austauschdateien");
     const std::string name = QFile::encodeName(blockdatei).toStdString();
     Ausfuehren(richtung, [&] { routine(name); });
 }

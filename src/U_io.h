@@ -4,7 +4,7 @@
 
 #include "FormLayout.h"
 
-#include "ExchangeLock.h"
+#include "Austauschweg.h"
 
 #include <QString>
 #include <chrono>
@@ -60,9 +60,9 @@ public:
     bool IsKlarGeaendert() const { return Klar_geaendert; }
     bool IsCodeGeaendert() const { return Code_geaendert; }
 
-    // How long writing or using the exchange files waits while another Vexaro
-    // in the same folder uses them.
-    static inline std::chrono::milliseconds Austausch_Wartezeit = TAustauschSperre::StandardWait;
+    // How long this window's writing or using the exchange files waits while
+    // another Vexaro in the same folder uses them.
+    std::chrono::milliseconds Austausch_Wartezeit = TAustauschSperre::StandardWait;
 
     // The defaults that the prompts offer each time they open.
     static constexpr int Standard_Verschiebung = 3;
@@ -104,14 +104,13 @@ private:
     void Oeffnen(TMemo* pane, bool& geaendert, TOpenDialog* dialog);
     void Speichern(TMemo* pane, bool& geaendert, TSaveDialog* dialog);
 
-    // One direction of the cipher commands: the source pane and its exchange
-    // file, the target pane, its flag and its exchange file.
+    // One direction of the cipher commands: its exchange files, the source pane,
+    // the target pane and its flag.
     struct TRichtung {
+        Austauschweg::TRichtung Weg;
         TMemo* Quelle;
-        const char* Quelldatei;
         TMemo* Ziel;
         bool& Ziel_geaendert;
-        const char* Zieldatei;
     };
     TRichtung Codierung();
     TRichtung Decodierung();
@@ -120,11 +119,10 @@ private:
     using TSchluesselRoutine = void (*)(const std::string&);
     using TBlockRoutine = void (*)(const std::string&);
 
-    static void Quelldatei_schreiben(const TRichtung& richtung);
     // Asks the discard question and the prompt; false when the command ends there.
     static bool Nachfragen(const TRichtung& richtung, const QString& titel, const QString& text, QString& antwort);
-    // Writes the source file anew, runs the routine and loads the result.
-    static void Ausfuehren(const TRichtung& richtung, const std::function<void()>& routine);
+    // Runs the routine along the exchange road and loads the result.
+    void Ausfuehren(const TRichtung& richtung, const std::function<void()>& routine);
     void Caesar(const TRichtung& richtung, const QString& text, TVerschiebungsRoutine routine);
     void Schluessel(const TRichtung& richtung, const QString& titel, const QString& text, TSchluesselRoutine routine);
     void OneTimePad(const TRichtung& richtung, const QString& blockdatei, TBlockRoutine routine);

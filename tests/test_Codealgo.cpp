@@ -236,6 +236,12 @@ TEST_F(CodealgoTest, VigenereAndVertauschungExamples)
         {"Vertauschung", "aba", "abc-de\r\nfg", "ADG-CF\r\nBE"},
         // Five columns for three letters: two stay empty.
         {"Vertauschung", "ZYXWV", "a b c", "C B A"},
+        // 34 columns, most of their letters more than once: equal letters are read
+        // from left to right however long the key. The coded text was worked out
+        // apart from this program, from the rule alone.
+        {"Vertauschung", "Donaudampfschifffahrtsgesellschaft",
+         "Die Spalten werden in der Reihenfolge ihrer Buchstaben gelesen, gleiche von links nach rechts.",
+         "SBC LHENSEI EELNDR SA CRI IEHNATEENLI EINEE RNDEGLDGNE FVTSCER, AIENETH ENW BSRLH COOR GHKPUH."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.cipher) + " " + c.keyword);

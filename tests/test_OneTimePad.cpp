@@ -186,7 +186,8 @@ TEST_F(OneTimePadTest, APadThatIsNoReadableFileIsRefusedAtOnce)
 TEST_F(OneTimePadTest, APadThatCannotBeWrittenLeavesNoHalfPadAndCodeTmpAsItWas)
 {
     // 2000 letters make a pad of about 2400 bytes; the file-size limit cuts it at 1000.
-    enum class Obstacle { Folder, UnderPlainFile, MissingFolder, FileSizeLimit, MissingText };
+    // A FIFO (or a device) at the name is never replaced by a file.
+    enum class Obstacle { Folder, UnderPlainFile, MissingFolder, FileSizeLimit, MissingText, Fifo, LinkToFifo };
     struct Case {
         const char* name;
         Obstacle obstacle;
@@ -199,10 +200,13 @@ TEST_F(OneTimePadTest, APadThatCannotBeWrittenLeavesNoHalfPadAndCodeTmpAsItWas)
         {"missing folder", Obstacle::MissingFolder, "nowhere/pad.otp", 2},
         {"file-size limit", Obstacle::FileSizeLimit, "pad.otp", 101},
         {"no Klar.tmp", Obstacle::MissingText, "pad.otp", 2},
+        {"FIFO at the name", Obstacle::Fifo, "pad.otp", 5},
+        {"link to a FIFO", Obstacle::LinkToFifo, "link.otp", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all("pad.otp");
+        std::filesystem::remove("link.otp");
         WriteFile("Klar.tmp", std::string(2000, 'k'));
         WriteFile("Code.tmp", "alt");
         WriteFile("plain", "plain file");
@@ -219,6 +223,12 @@ TEST_F(OneTimePadTest, APadThatCannotBeWrittenLeavesNoHalfPadAndCodeTmpAsItWas)
         case Obstacle::MissingText:
             WriteFile("pad.otp", "old pad");
             std::filesystem::remove("Klar.tmp");
+            break;
+        case Obstacle::LinkToFifo:
+            std::filesystem::create_symlink("pad.otp", "link.otp");
+            [[fallthrough]];
+        case Obstacle::Fifo:
+            ASSERT_EQ(::mkfifo("pad.otp", 0600), 0);
             break;
         }
         const std::set<std::string> before = Entries();
@@ -247,6 +257,10 @@ TEST_F(OneTimePadTest, APadThatCannotBeWrittenLeavesNoHalfPadAndCodeTmpAsItWas)
         if (c.obstacle == Obstacle::FileSizeLimit || c.obstacle == Obstacle::MissingText) {
             EXPECT_EQ(ReadFile("pad.otp"), "old pad");
         }
+        if (c.obstacle == Obstacle::Fifo || c.obstacle == Obstacle::LinkToFifo) {
+            struct stat st {};
+            EXPECT_TRUE(::lstat("pad.otp", &st) == 0 && S_ISFIFO(st.st_mode));
+        }
     }
 }
 
@@ -263,17 +277,61 @@ TEST_F(OneTimePadTest, APadNamedThroughALinkIsTheFileItPointsTo)
     EXPECT_EQ(std::filesystem::directory_iterator("pads")->path().filename(), "real.otp");
     EXPECT_EQ(Decode([] { Decodieren_OneTimePad("link.otp"); }, code), "HELLO");
 
-    // A link that points nowhere names no file to replace.
+    // A link that points nowhere yet: the pad comes where it points.
     std::filesystem::create_symlink("pads/none.otp", "dangling.otp");
-    WriteFile("Code.tmp", "alt");
-    try {
-        Codieren_OneTimePad("dangling.otp");
-        ADD_FAILURE() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 2);
+    const std::string code2 = Encode([] { Codieren_OneTimePad("dangling.otp"); }, "Hallo");
+    EXPECT_TRUE(std::filesystem::is_symlink("dangling.otp"));
+    EXPECT_EQ(Shape(ReadFile("pads/none.otp")), "LLLLL");
+    EXPECT_EQ(Decode([] { Decodieren_OneTimePad("dangling.otp"); }, code2), "HALLO");
+}
+
+// A pad that is an exchange file under another name would be overwritten by the
+// coded text it is the key to, or be read as its own text: refused, and nothing
+// is left changed. The files count, not the spelling of their names (on a file
+// system that ignores case, "code.tmp" is "Code.tmp").
+TEST_F(OneTimePadTest, APadThatIsAnExchangeFileUnderAnotherNameIsRefused)
+{
+    const std::string refusal =
+        "Der One-Time-Pad kann nicht in Klar.tmp oder Code.tmp stehen: das sind die Austauschdateien";
+    struct Case {
+        const char* name;
+        bool decode;
+        bool hardLink; // else a symbolic link
+        const char* to;
+        bool codeExists;
+    };
+    const std::vector<Case> cases = {
+        {"encoding, a link to Code.tmp", false, false, "Code.tmp", true},
+        {"encoding, a link to Klar.tmp", false, false, "Klar.tmp", true},
+        // The link reaches Code.tmp only once the pad is written there.
+        {"encoding, a link to Code.tmp, which is not there yet", false, false, "Code.tmp", false},
+        {"encoding, a second name of Code.tmp", false, true, "Code.tmp", true},
+        {"decoding, a link to Klar.tmp", true, false, "Klar.tmp", true},
+        {"decoding, a link to Code.tmp", true, false, "Code.tmp", true},
+        {"decoding, a second name of Klar.tmp", true, true, "Klar.tmp", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"pad.otp", "Klar.tmp", "Code.tmp"})
+            std::filesystem::remove(name);
+        WriteFile("Klar.tmp", "Hallo");
+        if (c.codeExists)
+            WriteFile("Code.tmp", "EQNVZ");
+        if (c.hardLink)
+            std::filesystem::create_hard_link(c.to, "pad.otp");
+        else
+            std::filesystem::create_symlink(c.to, "pad.otp");
+        const std::set<std::string> before = Entries();
+
+        EXPECT_EQ(Refusal([&c] { c.decode ? Decodieren_OneTimePad("pad.otp") : Codieren_OneTimePad("pad.otp"); }),
+                  refusal);
+        EXPECT_EQ(Entries(), before);
+        EXPECT_EQ(ReadFile("Klar.tmp"), "Hallo");
+        if (c.codeExists) {
+            EXPECT_EQ(ReadFile("Code.tmp"), "EQNVZ");
+        }
+        EXPECT_EQ(std::filesystem::is_symlink("pad.otp"), !c.hardLink);
     }
-    EXPECT_FALSE(Exists("pads/none.otp"));
-    EXPECT_EQ(ReadFile("Code.tmp"), "alt");
 }
 
 TEST_F(OneTimePadTest, EachEncodingDrawsAFreshPad)

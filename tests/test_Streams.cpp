@@ -1,8 +1,10 @@
 // Reading and saving the panes' files: what is no regular file is refused at
 // once, a save beyond the file-size limit keeps the old file and the program,
-// and a folder that takes no new file still lets its files be saved.
+// a failure at any step keeps the old file and says what failed, and a folder
+// that takes no new file still lets its files be saved.
 #include "Application.h"
 #include "InChild.h"
+#include "OsFile.h"
 #include "Streams.h"
 #include "SysUtils.h"
 
@@ -140,6 +142,37 @@ private slots:
         QCOMPARE(ReadAll(name), QByteArray("alte Fassung"));
         QCOMPARE(QDir(dir_.path()).entryList(QStringList() << QStringLiteral("alt.kla*"), QDir::Files),
                  QStringList() << QStringLiteral("alt.kla"));
+    }
+
+    void saveFailureMessages_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<bool>("createError");  // else "Stream write error"
+        QTest::newRow("creating the temporary file") << int(OsFile::Call::CreateTemporary) << true;
+        QTest::newRow("write") << int(OsFile::Call::Write) << false;
+        QTest::newRow("fsync") << int(OsFile::Call::Sync) << false;
+        QTest::newRow("close") << int(OsFile::Call::Close) << false;
+        QTest::newRow("rename") << int(OsFile::Call::Rename) << true;
+    }
+
+    // Each failing step of a save gives the message a save has always given for
+    // it; the old file stays, and no new one is left beside it.
+    void saveFailureMessages()
+    {
+        QFETCH(int, call);
+        QFETCH(bool, createError);
+        const QString name = File(QStringLiteral("alt.kla"));
+        WriteAll(name, "alte Fassung");
+        QString thrown;
+        {
+            const OsFile::Interception failing([call](OsFile::Call c) { return int(c) == call ? 1005 : 0; });
+            thrown = Thrown([&] { SaveFileReplacing(name, "neue Fassung"); });
+        }
+        QCOMPARE(thrown, createError ? QStringLiteral("EFCreateError: Cannot create file ") + name
+                                     : QStringLiteral("EWriteError: Stream write error"));
+        QCOMPARE(ReadAll(name), QByteArray("alte Fassung"));
+        QCOMPARE(QDir(dir_.path()).entryList(QStringList() << QStringLiteral(".vexaro-*"), QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     // A folder that takes no new file: its writable file is saved in place,

@@ -57,13 +57,14 @@ TEST_F(TextFileTest, TargetReachesTheFileOnlyInWholeBlocks)
     };
     const std::vector<Case> cases = {{0, 0}, {1, 0}, {128, 0}, {129, 128}, {256, 128}, {257, 256}, {1000, 896}};
     const std::string text = ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ() + ScratchDir::AllBytesButCtrlZ();
-    // By characters, or in runs of up to 7 through Room and Commit: the same blocks.
-    const std::vector<std::function<void(TextTarget&, std::string_view)>> ways = {
-        [](TextTarget& t, std::string_view s) {
+    // By characters, in runs of up to 7 through Room and Commit, or in pieces of
+    // up to 300 at once: the same blocks.
+    const std::vector<std::function<void(ExchangeFileWriter&, std::string_view)>> ways = {
+        [](ExchangeFileWriter& t, std::string_view s) {
             for (char c : s)
                 t.Write(c);
         },
-        [](TextTarget& t, std::string_view s) {
+        [](ExchangeFileWriter& t, std::string_view s) {
             while (!s.empty()) {
                 const std::span<char> room = t.Room();
                 const std::size_t n = std::min({room.size(), s.size(), std::size_t{7}});
@@ -72,10 +73,16 @@ TEST_F(TextFileTest, TargetReachesTheFileOnlyInWholeBlocks)
                 s.remove_prefix(n);
             }
         },
+        [](ExchangeFileWriter& t, std::string_view s) {
+            for (std::size_t n = 1; !s.empty(); n = n * 2 % 301) {
+                t.Write(s.substr(0, n));
+                s.remove_prefix(std::min(n, s.size()));
+            }
+        },
     };
     for (std::size_t way = 0; way < ways.size(); ++way)
         for (const auto& c : cases) {
-            TextTarget target;
+            ExchangeFileWriter target;
             target.Create("out");
             ways[way](target, std::string_view(text).substr(0, c.written));
             EXPECT_EQ(std::filesystem::file_size("out"), c.onDiskBeforeClose) << way << ", " << c.written;
@@ -87,7 +94,7 @@ TEST_F(TextFileTest, TargetReachesTheFileOnlyInWholeBlocks)
 TEST_F(TextFileTest, TargetEmptiesAnExistingFile)
 {
     WriteFile("out", std::string(500, 'x'));
-    TextTarget target;
+    ExchangeFileWriter target;
     target.Create("out");
     target.Write('a');
     target.Close();

@@ -687,9 +687,8 @@ private slots:
         Fixture f;
         f.Load(Klar, "Unser Text");
         f.Load(Code, "alt");
-        const auto wait = TF_Vexaro::Austausch_Wartezeit;
         if (!letsGo)
-            TF_Vexaro::Austausch_Wartezeit = std::chrono::milliseconds(100);
+            f.Form.Austausch_Wartezeit = std::chrono::milliseconds(100);
         QMenu* menu = f.Open(false);
         State expected = f.Snap();
         OtherLockHolder other;
@@ -700,7 +699,6 @@ private slots:
         if (!letsGo)
             DialogScript::Queue(Answer::ErrorOk());
         ChooseByKey(menu, 'c');
-        TF_Vexaro::Austausch_Wartezeit = wait;
         if (letsGo) {
             QCOMPARE(DialogScript::Shown().size(), 2);
             QCOMPARE(QByteArray::fromStdString(f.Form.M_Codetext->Text()), QByteArray("VOTFS UFYU"));

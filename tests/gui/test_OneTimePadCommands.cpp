@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace GuiDriver;
 
@@ -338,18 +339,22 @@ private slots:
 
     void padCannotBeWritten_data()
     {
-        QTest::addColumn<bool>("folderAtName");  // else an earlier pad there and a file-size limit
+        QTest::addColumn<QString>("atName");  // "folder", "FIFO", or an earlier pad and a file-size limit
         QTest::addColumn<QString>("error");
-        QTest::newRow("a folder at its name") << true << "File access denied.";
-        QTest::newRow("file-size limit, an earlier pad at its name") << false << "Disk full.";
+        QTest::newRow("a folder at its name") << "folder" << "File access denied.";
+        QTest::newRow("a FIFO at its name") << "FIFO" << "File access denied.";
+        QTest::newRow("file-size limit, an earlier pad at its name") << "pad" << "Disk full.";
     }
 
     // The error shows; the coded pane and "Code.tmp" stay as they were, and
-    // no half pad is left, nor a temporary file.
+    // no half pad is left, nor a temporary file. A FIFO stays a FIFO (as would a
+    // device such as /dev/null).
     void padCannotBeWritten()
     {
-        QFETCH(bool, folderAtName);
+        QFETCH(QString, atName);
         QFETCH(QString, error);
+        const bool folderAtName = atName == QLatin1String("folder");
+        const bool fifoAtName = atName == QLatin1String("FIFO");
         Fixture f;
         const QByteArray plain = QByteArray("abcdefghij").repeated(6);  // its pad file is 72 bytes
         f.Load(Klar, plain);
@@ -358,6 +363,8 @@ private slots:
         const QString pad = f.File(QStringLiteral("pad.otp"));
         if (folderAtName)
             QVERIFY(QDir().mkdir(pad));
+        else if (fifoAtName)
+            QCOMPARE(::mkfifo(QFile::encodeName(pad).constData(), 0600), 0);
         else
             WriteAll(pad, "ALTER BLOCK");
         State expected = f.Snap();
@@ -365,7 +372,7 @@ private slots:
         QStringList shown;
         {
             std::optional<FileSizeLimit> limit;
-            if (!folderAtName)
+            if (!folderAtName && !fifoAtName)
                 limit.emplace(64);  // room for "Klar.tmp", not for the pad
             shown = RunPad(f, false,
                            {Answer::Button(mrYes), Answer::Save(QStringLiteral("pad.otp")), Answer::ErrorOk()});
@@ -375,8 +382,11 @@ private slots:
         expected.Tmp[Klar] = plain;
         QCOMPARE(f.Snap(), expected);
         QCOMPARE(Entries(f.Dir()), QStringList({"Code.tmp", "Klar.tmp", "pad.otp"}));
+        struct stat st {};
         if (folderAtName)
             QCOMPARE(Entries(pad), QStringList());
+        else if (fifoAtName)
+            QVERIFY(::lstat(QFile::encodeName(pad).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
         else
             QCOMPARE(ReadAll(pad), QByteArray("ALTER BLOCK"));
     }
@@ -385,23 +395,29 @@ private slots:
     {
         QTest::addColumn<bool>("decode");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("link");  // made a symbolic link to this exchange file first
+        QTest::addColumn<QString>("link");  // made a link to this exchange file first
+        QTest::addColumn<bool>("hardLink"); // a second name of it; else a symbolic link
         QTest::addColumn<bool>("refused");
         for (bool decode : {false, true})
             for (const char* name : TmpName)
                 QTest::addRow("%s: %s", decode ? "Decodieren" : "Codieren", name)
-                    << decode << QString::fromLatin1(name) << "" << true;
-        QTest::newRow("Decodieren: a link to Code.tmp") << true << "link.otp" << "Code.tmp" << true;
-        QTest::newRow("Codieren: Klar.tmp in another folder") << false << "sub/Klar.tmp" << "" << false;
+                    << decode << QString::fromLatin1(name) << "" << false << true;
+        QTest::newRow("Decodieren: a link to Code.tmp") << true << "link.otp" << "Code.tmp" << false << true;
+        QTest::newRow("Codieren: a link to Code.tmp") << false << "link.otp" << "Code.tmp" << false << true;
+        QTest::newRow("Codieren: a second name of Code.tmp") << false << "zweit.otp" << "Code.tmp" << true << true;
+        QTest::newRow("Decodieren: a second name of Klar.tmp") << true << "zweit.otp" << "Klar.tmp" << true << true;
+        QTest::newRow("Codieren: Klar.tmp in another folder") << false << "sub/Klar.tmp" << "" << false << false;
     }
 
     // The coded text would overwrite the pad it needs, or the pad would be
-    // read as its own text: refused before anything is written.
+    // read as its own text: refused before anything is written. The files
+    // count, not their names.
     void padNamedLikeExchangeFile()
     {
         QFETCH(bool, decode);
         QFETCH(QString, name);
         QFETCH(QString, link);
+        QFETCH(bool, hardLink);
         QFETCH(bool, refused);
         Fixture f;
         QVERIFY(QDir().mkdir(f.File(QStringLiteral("sub"))));
@@ -409,11 +425,15 @@ private slots:
         f.Load(Source(decode), decode ? "EQNVZ" : plain);
         f.Load(Target(decode), "alt");
         WriteAll(f.File(Target(decode)), "vorher");
-        if (!link.isEmpty())
+        if (hardLink)
+            QCOMPARE(::link(QFile::encodeName(f.File(link)).constData(), QFile::encodeName(f.File(name)).constData()), 0);
+        else if (!link.isEmpty())
             QVERIFY(QFile::link(link, f.File(name)));
         State expected = f.Snap();
-        const QStringList entries = link.isEmpty() ? QStringList({"Code.tmp", "Klar.tmp", "sub"})
-                                                   : QStringList({"Code.tmp", "Klar.tmp", name, "sub"});
+        QStringList entries({"Code.tmp", "Klar.tmp", "sub"});
+        if (!link.isEmpty())
+            entries << name;
+        entries.sort();
 
         QList<TScriptedAnswer> answers{Answer::Button(mrYes), PadAnswer(decode, name)};
         if (refused)

@@ -16,14 +16,16 @@
 // reads "I/O error 1005" and never "File access denied". FromErrno has the rule.
 //
 // OsFile_posix.cpp implements this for POSIX; a Windows build replaces that file.
-// A file is opened without waiting (a FIFO without a writer never blocks) and is then
-// refused unless it is a plain file with a single name: a symbolic link at the name
-// is never followed, and no other name of a user's file is read or overwritten.
+// Every file is opened without waiting (a FIFO without a writer never blocks) and
+// then refused unless it is a regular file. An exchange file must moreover have a
+// single name: a symbolic link at the name is never followed, and no other name of
+// a user's file is read or overwritten through it.
 // POSIX has no way to keep other programs from writing a file that we have open, so
 // no sharing mode is set.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace OsFile {
@@ -33,15 +35,22 @@ using Handle = int;
 // The code of the table above for an error number of the system.
 int FromErrno(int e);
 
-// Opens an existing file for reading, at its start.
+// ---- The exchange files ----
+
+// Opens an existing exchange file for reading, at its start.
 int OpenRead(const std::string& name, Handle& h);
 
 // Opens a file for writing, emptied to length 0; a missing one is created. Either
 // way the file is readable and writable by its owner only afterwards.
 int CreateWrite(const std::string& name, Handle& h);
 
+// ---- Any open file ----
+
 // Reads up to size bytes; got is the number read, 0 at the end of the file.
 int Read(Handle h, void* buf, std::size_t size, std::size_t& got);
+
+// The file's size in bytes now.
+int Size(Handle h, unsigned long long& size);
 
 // Writes all size bytes; a write that takes fewer bytes fails with 101.
 int Write(Handle h, const void* buf, std::size_t size);
@@ -75,9 +84,10 @@ void IgnoreFileSizeSignal();
 
 } // namespace OsFile
 
-// ---- Files that the user names in a file dialog, such as a pad file ----
+// ---- Files that the user names in a file dialog: a pane's text file, a pad ----
 // Unlike the exchange files, these follow a symbolic link at the name: the user
-// chose the name, and the link leads where the user keeps the file.
+// chose the name, and the link leads where the user keeps the file. They may
+// have other names too.
 
 namespace OsFile {
 
@@ -85,16 +95,42 @@ namespace OsFile {
 // FIFO, device or socket at the name is refused at once with 5.
 int OpenUserRead(const std::string& name, Handle& h);
 
-// True when nothing is at the name, or a regular file (also behind a symbolic link).
-bool IsRegularOrMissing(const std::string& name);
+// Which file a file is, whatever name reaches it.
+struct FileId {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+// The file that name reaches, following symbolic links; 2 when there is none.
+int Identify(const std::string& name, FileId& id);
+int Identify(Handle h, FileId& id);
 
-// The file that a new file for name should replace: where a symbolic link at the
-// name points (2 if it points nowhere), else name itself.
+// The name under which a new file for name belongs: where the symbolic links at
+// the name lead (also to a file that does not exist yet), else name itself.
 int ReplacementTarget(const std::string& name, std::string& target);
 
-// Creates a new empty file under a fresh name in the folder of beside, readable and
-// writable by its owner only; tempName receives its name.
-int CreateTemporary(const std::string& beside, std::string& tempName, Handle& h);
+// 0 when nothing is at the name, or a regular file (not followed if it is a
+// symbolic link); 5 for anything else. Looked at through a descriptor of the
+// entry itself, which opens nothing that could block.
+int CheckReplaceable(const std::string& name);
+
+// How a new file's permissions are set.
+enum class NewFileMode {
+    // Read and write for all, less what the umask takes away; a file that is
+    // replaced passes its permissions on to the new one.
+    AsUmaskGives,
+    // Read and write for the owner only, whatever the umask and the old file say.
+    OwnerOnly,
+};
+
+// Creates a new empty file under a fresh name in the folder of beside; tempName
+// receives its name.
+int CreateTemporary(const std::string& beside, NewFileMode mode, std::string& tempName, Handle& h);
+
+// Opens an existing regular file for writing in place, emptied to length 0; for a
+// folder that takes no new file. Never waits, and refuses what is no regular file
+// (5), also a symbolic link at the name.
+int OpenInPlace(const std::string& name, Handle& h);
 
 // Writes the file's data through to its medium.
 int Sync(Handle h);
@@ -106,5 +142,29 @@ int Remove(const std::string& name);
 
 // Fills buf with size bytes from the system's cryptographic random source.
 int RandomBytes(void* buf, std::size_t size);
+
+} // namespace OsFile
+
+// ---- A seam for tests ----
+// A test can make calls fail that are hard to make fail for real (a full disk
+// at fsync, a rename that the file system refuses), or look at the world at the
+// moment of a call.
+
+namespace OsFile {
+
+enum class Call { CreateTemporary, Read, Write, Sync, Rename, Close };
+
+// While an Interception lives, each call of the kinds above first asks its
+// handler; an answer other than 0 is that call's failure code, and the call is
+// not made (a Close still releases its handle). The handler must not call OsFile
+// itself. One at a time.
+class Interception {
+public:
+    using Handler = std::function<int(Call)>;
+    explicit Interception(Handler handler);
+    ~Interception();
+    Interception(const Interception&) = delete;
+    Interception& operator=(const Interception&) = delete;
+};
 
 } // namespace OsFile

@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include <algorithm>
+
 void RaiseInOutError(int code)
 {
     throw EInOutError(code, OsFile::ErrorMessage(code));
@@ -48,15 +50,15 @@ void TextSource::Close()
         RaiseInOutError(code);
 }
 
-// ---- TextTarget ----
+// ---- ExchangeFileWriter ----
 
-TextTarget::~TextTarget()
+ExchangeFileWriter::~ExchangeFileWriter()
 {
     if (open_)
         OsFile::Close(handle_);
 }
 
-void TextTarget::Create(const std::string& name)
+void ExchangeFileWriter::Create(const std::string& name)
 {
     OsFile::Handle h;
     if (int code = OsFile::CreateWrite(name, h))
@@ -66,14 +68,36 @@ void TextTarget::Create(const std::string& name)
     pos_ = 0;
 }
 
-void TextTarget::Flush()
+void ExchangeFileWriter::Flush()
 {
     if (int code = OsFile::Write(handle_, buf_, pos_))
         RaiseInOutError(code);
     pos_ = 0;
 }
 
-void TextTarget::Close()
+void ExchangeFileWriter::Write(std::string_view text)
+{
+    // Fills the buffer up; if more follows, the full buffer and the whole blocks
+    // of the text that follow it go out together, keeping 1 to 128 characters back
+    // as character-by-character writing would.
+    const std::size_t n = std::min(text.size(), BufferSize - pos_);
+    std::memcpy(buf_ + pos_, text.data(), n);
+    pos_ += n;
+    text.remove_prefix(n);
+    if (text.empty())
+        return;
+    Flush();
+    const std::size_t whole = (text.size() - 1) / BufferSize * BufferSize;
+    if (whole > 0) {
+        if (int code = OsFile::Write(handle_, text.data(), whole))
+            RaiseInOutError(code);
+        text.remove_prefix(whole);
+    }
+    std::memcpy(buf_, text.data(), text.size());
+    pos_ = text.size();
+}
+
+void ExchangeFileWriter::Close()
 {
     if (!open_)
         return;

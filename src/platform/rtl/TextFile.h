@@ -10,6 +10,10 @@
 // Besides one character at a time, both move whole runs of characters (ReadRun,
 // Room and Commit) with the same blocks and the same system calls.
 //
+// These are the files of the cipher routines, the exchange files: a symbolic
+// link, anything but a regular file and a file with a second name are refused
+// (5), checked on the opened file, and a written file is its owner's only.
+//
 // Every operation is checked at once; the first failure throws EInOutError with
 // its code and message (see OsFile.h). A file that was not closed, for instance
 // because an exception left the routine, is released by the destructor, which
@@ -85,14 +89,15 @@ private:
     char buf_[BufferSize];
 };
 
-class TextTarget {
+// Writes an exchange file in 128-byte blocks.
+class ExchangeFileWriter {
 public:
     static constexpr std::size_t BufferSize = 128;
 
-    TextTarget() = default;
-    TextTarget(const TextTarget&) = delete;
-    TextTarget& operator=(const TextTarget&) = delete;
-    ~TextTarget();
+    ExchangeFileWriter() = default;
+    ExchangeFileWriter(const ExchangeFileWriter&) = delete;
+    ExchangeFileWriter& operator=(const ExchangeFileWriter&) = delete;
+    ~ExchangeFileWriter();
 
     // Creates the file, or empties an existing one.
     void Create(const std::string& name);
@@ -114,6 +119,11 @@ public:
         return {buf_ + pos_, BufferSize - pos_};
     }
     void Commit(std::size_t n) { pos_ += n; }
+
+    // A whole text, as character by character: the file grows by the same whole
+    // blocks and keeps the same 1 to 128 characters back, but the blocks that
+    // follow a full buffer go out together, in one call.
+    void Write(std::string_view text);
 
     // Writes what is left in the buffer and releases the file.
     void Close();

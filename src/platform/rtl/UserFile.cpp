@@ -12,6 +12,16 @@ UserFileSource::~UserFileSource()
         OsFile::Close(handle_);
 }
 
+OsFile::FileId UserFileSource::Id() const
+{
+    OsFile::FileId id;
+    if (!open_)
+        return id;
+    if (int code = OsFile::Identify(handle_, id))
+        RaiseInOutError(code);
+    return id;
+}
+
 void UserFileSource::Open(const std::string& name)
 {
     OsFile::Handle h;
@@ -40,22 +50,32 @@ void UserFileSource::Close()
         RaiseInOutError(code);
 }
 
-// ---- UserFileTarget ----
+// ---- UserFileReplacer ----
 
-UserFileTarget::~UserFileTarget()
+UserFileReplacer::~UserFileReplacer()
 {
     Discard();
 }
 
-void UserFileTarget::Create(const std::string& name)
+void UserFileReplacer::Create(const std::string& name)
 {
     Discard();
     std::string target;
     if (int code = OsFile::ReplacementTarget(name, target))
         RaiseInOutError(code);
+    // Refused before anything is created: a FIFO would block, a device must never
+    // be replaced by a file.
+    if (int code = OsFile::CheckReplaceable(target))
+        RaiseInOutError(code);
     std::string temp;
     OsFile::Handle h;
-    if (int code = OsFile::CreateTemporary(target, temp, h))
+    int code = OsFile::CreateTemporary(target, mode_, temp, h);
+    writingInPlace_ = false;
+    if (code == 5 && inPlace_ == InPlace::WhereTheFolderTakesNoNewFile && OsFile::OpenInPlace(target, h) == 0) {
+        writingInPlace_ = true;
+        code = 0;
+    }
+    if (code)
         RaiseInOutError(code);
     handle_ = h;
     open_ = true;
@@ -63,29 +83,36 @@ void UserFileTarget::Create(const std::string& name)
     temp_ = std::move(temp);
     buf_.clear();
     buf_.reserve(BufferSize);
+    if (int idCode = OsFile::Identify(handle_, id_))
+        Fail(idCode);
 }
 
-void UserFileTarget::Write(const char* data, std::size_t size)
+void UserFileReplacer::Write(std::string_view data)
 {
-    while (size > 0) {
+    while (!data.empty()) {
+        if (buf_.empty() && data.size() >= BufferSize) {
+            // Large pieces go out as they are, without a copy.
+            if (int code = OsFile::Write(handle_, data.data(), data.size()))
+                Fail(code);
+            return;
+        }
         if (buf_.size() == BufferSize)
             Flush();
-        const std::size_t n = std::min(size, BufferSize - buf_.size());
-        buf_.insert(buf_.end(), data, data + n);
-        data += n;
-        size -= n;
+        const std::size_t n = std::min(data.size(), BufferSize - buf_.size());
+        buf_.insert(buf_.end(), data.data(), data.data() + n);
+        data.remove_prefix(n);
     }
 }
 
-void UserFileTarget::Flush()
+void UserFileReplacer::Flush()
 {
-    const int code = open_ ? OsFile::Write(handle_, buf_.data(), buf_.size()) : 0;
-    buf_.clear(); // a discarded file takes nothing more
+    const int code = OsFile::Write(handle_, buf_.data(), buf_.size());
+    buf_.clear();
     if (code)
         Fail(code);
 }
 
-void UserFileTarget::Commit()
+void UserFileReplacer::Finish()
 {
     if (!open_)
         return;
@@ -94,28 +121,40 @@ void UserFileTarget::Commit()
     if (int code = OsFile::Sync(handle_))
         Fail(code);
     open_ = false;
-    if (int code = OsFile::Close(handle_)) {
-        OsFile::Remove(temp_);
-        RaiseInOutError(code);
-    }
-    if (int code = OsFile::Rename(temp_, target_)) {
-        OsFile::Remove(temp_);
-        RaiseInOutError(code);
-    }
+    finished_ = true;
+    if (int code = OsFile::Close(handle_))
+        Fail(code);
 }
 
-void UserFileTarget::Fail(int code)
+void UserFileReplacer::PutInPlace()
+{
+    if (!finished_)
+        return;
+    if (writingInPlace_) {
+        finished_ = false;
+        return;
+    }
+    // Once more, right before the rename: what lies at the name now is replaced.
+    int code = OsFile::CheckReplaceable(target_);
+    if (!code)
+        code = OsFile::Rename(temp_, target_);
+    if (code)
+        Fail(code);
+    finished_ = false;
+}
+
+void UserFileReplacer::Fail(int code)
 {
     Discard();
     RaiseInOutError(code);
 }
 
-void UserFileTarget::Discard() noexcept
+void UserFileReplacer::Discard() noexcept
 {
-    if (!open_)
-        return;
-    open_ = false;
-    OsFile::Close(handle_);
-    OsFile::Remove(temp_);
+    if (open_)
+        OsFile::Close(handle_);
+    if ((open_ || finished_) && !writingInPlace_)
+        OsFile::Remove(temp_);
+    open_ = finished_ = false;
     buf_.clear();
 }

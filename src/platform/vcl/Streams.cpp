@@ -2,9 +2,9 @@
 
 #include "OsFile.h"
 #include "SysUtils.h"
+#include "UserFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -51,40 +51,23 @@ void TFileReader::Rewind()
         throw EReadError("Stream read error");
 }
 
-void SaveFileReplacing(const QString& name, const std::string& bytes)
+void SaveFileReplacing(const QString& name, std::string_view bytes)
 {
-    // A FIFO at the name would block the window, and a device must never be
-    // written over: only a regular file is replaced.
-    if (!OsFile::IsRegularOrMissing(QFile::encodeName(name).toStdString()))
+    UserFileReplacer file(OsFile::NewFileMode::AsUmaskGives, UserFileReplacer::InPlace::WhereTheFolderTakesNoNewFile);
+    try {
+        file.Create(QFile::encodeName(name).toStdString());
+    } catch (const EInOutError&) {
         ThrowCreateError(name);
-    QSaveFile file(name);
-    // Where the folder takes no new file but the file itself may be written,
-    // write it in place: then a failed save can leave it half written.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowCreateError(name);
-    // QSaveFile buffers what it is given; a write that then fails while the
-    // buffer is flushed by commit() goes unnoticed there, and the short file
-    // would replace the old one. Flush here, where a failure can still cancel.
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush()) {
-        file.cancelWriting();
+    }
+    try {
+        file.Write(bytes);
+        file.Finish();
+    } catch (const EInOutError&) {
         ThrowWriteError();
     }
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::RenameError)
-            ThrowCreateError(name);
-        ThrowWriteError();
-    }
-}
-
-void WriteFileInPlace(const QString& name, const std::string& bytes)
-{
-    const std::string localName = QFile::encodeName(name).toStdString();
-    OsFile::Handle handle;
-    if (OsFile::CreateWrite(localName, handle) != 0)
+    try {
+        file.PutInPlace();
+    } catch (const EInOutError&) {
         ThrowCreateError(name);
-    const int written = bytes.empty() ? 0 : OsFile::Write(handle, bytes.data(), bytes.size());
-    const int closed = OsFile::Close(handle);
-    if (written != 0 || closed != 0)
-        ThrowWriteError();
+    }
 }

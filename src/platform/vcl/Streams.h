@@ -24,15 +24,11 @@ private:
     std::array<char, 64 * 1024> buffer_;
 };
 
-// Saves through a temporary file in the same folder that replaces the old
-// file only when it is complete, so a failed save leaves the old file as it
-// was. Only where the folder takes no new file but the file itself may be
-// written is the file written in place (then a failed save can leave it half
-// written). A name that holds anything but a regular file is refused.
-// EFCreateError "Cannot create file <name>", EWriteError "Stream write error".
-void SaveFileReplacing(const QString& name, const std::string& bytes);
-
-// Creates the file or empties it, then writes the bytes: for the exchange
-// files, which the cipher routines read in place. Created owner-only; a
-// symbolic link at the name is refused. Errors as SaveFileReplacing.
-void WriteFileInPlace(const QString& name, const std::string& bytes);
+// Saves a pane's text: the user's file is replaced whole (UserFile.h), also where
+// a symbolic link at the name leads, and gets its permissions as a new file does
+// from the umask, or from the file it replaces. A name that holds anything but a
+// regular file is refused. Where the folder takes no new file but the file itself
+// may be written, the file is written in place (then a failed save can leave it
+// half written). EFCreateError "Cannot create file <name>" when the file cannot
+// be created or put in place, EWriteError "Stream write error" when writing fails.
+void SaveFileReplacing(const QString& name, std::string_view bytes);
