@@ -303,9 +303,8 @@ void TF_Vexaro::MI_Analyse_HaeufigkeitenClick()
 
 bool TF_Vexaro::Im_Hintergrund_brechen(const std::string& codetext, Analyse::Ergebnis& ergebnis)
 {
-    static const TBackgroundTask Aufgabe{QStringLiteral("Brechen"),
-                                         QStringLiteral("Vexaro sucht das Verfahren und den Schlüssel."),
-                                         QStringLiteral("Abbrechen")};
+    const TBackgroundTask Aufgabe{QStringLiteral("Brechen"), QStringLiteral("Vexaro sucht das Verfahren und den Schlüssel."),
+                                  QStringLiteral("Abbrechen"), Fortschritt_nach};
     bool abgebrochen = false;
     const bool fertig = RunInBackground(*this, Aufgabe, [&](TBackgroundControl& control) {
         const Analyse::Steuerung steuerung{[&control](double anteil) { control.Progress(anteil); }, &control.Stop()};

@@ -79,6 +79,8 @@ public:
     using TBrechen = std::function<Analyse::Ergebnis(const std::string& Codetext, const Analyse::Steuerung& steuerung,
                                                      bool& Abgebrochen)>;
     TBrechen Brechen_Routine = Standard_Brechen;
+    // How long a break runs before its progress dialog shows.
+    static inline std::chrono::milliseconds Fortschritt_nach{333};
     static Analyse::Ergebnis Standard_Brechen(const std::string& Codetext, const Analyse::Steuerung& steuerung,
                                               bool& Abgebrochen);
 
