@@ -242,9 +242,11 @@ TF_Haeufigkeiten::TF_Haeufigkeiten(const std::string& codetext, QWidget* parent)
     D_Spalten->setObjectName(QStringLiteral("D_Spalten"));
     D_Spalten->setAccessibleName(QStringLiteral("Koinzidenzindex der Spalten je Schlüssellänge"));
     D_Spalten->setAccessibleDescription(D_Buchstaben->accessibleDescription());
+    // The numbers below the letters' chart, above the comb; and above the tables.
     auto* diagramme = new QWidget(this);
     auto* diagrammLayout = new QVBoxLayout(diagramme);
     diagrammLayout->addWidget(D_Buchstaben, 3);
+    diagrammLayout->addWidget(L_Zahlen);
     diagrammLayout->addWidget(D_Spalten, 2);
 
     T_Buchstaben = Tabelle({QStringLiteral("Buchstabe"), QStringLiteral("Text (%)"), QString()},
@@ -267,9 +269,15 @@ TF_Haeufigkeiten::TF_Haeufigkeiten(const std::string& codetext, QWidget* parent)
     }
     spalten_ = spaltenwerte;
     auto* zahlen = new QWidget(this);
-    auto* zahlenLayout = new QHBoxLayout(zahlen);
-    zahlenLayout->addWidget(T_Buchstaben, 3);
-    zahlenLayout->addWidget(T_Spalten, 2);
+    auto* zahlenLayout = new QVBoxLayout(zahlen);
+    auto* zahlenText = new QLabel(L_Zahlen->text(), zahlen);
+    zahlenText->setWordWrap(true);
+    zahlenText->setTextInteractionFlags(L_Zahlen->textInteractionFlags());
+    zahlenLayout->addWidget(zahlenText);
+    auto* tabellen = new QHBoxLayout;
+    tabellen->addWidget(T_Buchstaben, 3);
+    tabellen->addWidget(T_Spalten, 2);
+    zahlenLayout->addLayout(tabellen, 1);
 
     TC_Ansicht = new QTabWidget(this);
     TC_Ansicht->setObjectName(QStringLiteral("TC_Ansicht"));
@@ -284,7 +292,6 @@ TF_Haeufigkeiten::TF_Haeufigkeiten(const std::string& codetext, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(wahl);
-    layout->addWidget(L_Zahlen);
     layout->addWidget(TC_Ansicht, 1);
     layout->addWidget(knoepfe);
 
