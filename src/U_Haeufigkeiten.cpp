@@ -60,6 +60,7 @@ QTableWidget* Tabelle(const QStringList& spalten, const QString& name, QWidget* 
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setTabKeyNavigation(false);
     table->setAccessibleName(name);
@@ -253,7 +254,7 @@ TF_Haeufigkeiten::TF_Haeufigkeiten(const std::string& codetext, QWidget* parent)
                            QStringLiteral("Buchstabenhäufigkeiten in Prozent"), this);
     T_Buchstaben->setObjectName(QStringLiteral("T_Buchstaben"));
     T_Buchstaben->setRowCount(26);
-    T_Spalten = Tabelle({QStringLiteral("Schlüssellänge"), QStringLiteral("Koinzidenzindex der Spalten")},
+    T_Spalten = Tabelle({QStringLiteral("Länge"), QStringLiteral("Koinzidenzindex")},
                         QStringLiteral("Koinzidenzindex der Spalten je Schlüssellänge"), this);
     T_Spalten->setObjectName(QStringLiteral("T_Spalten"));
     std::vector<double> spaltenwerte;
