@@ -597,8 +597,12 @@ private slots:
         QString letterA, letterB, columns1, columns2, columns3, header, headerAfter, headerBack;
         bool systemFont = false, closed = false;
         WhenModal<TF_Haeufigkeiten>([&](TF_Haeufigkeiten* w) {
-            w->activateWindow();  // its access keys work in the active window
-            if (!QTest::qWaitForWindowActive(w))
+            // Its access keys work in the active window. Offscreen, the closing
+            // menu may hand the activation back to the main window meanwhile.
+            if (!QTest::qWaitFor([w] {
+                    w->activateWindow();
+                    return QApplication::activeWindow() == w;
+                }, 3000))
                 Failures() << QStringLiteral("\"Häufigkeiten\" not active");
             const auto cell = [](QTableWidget* table, int row, int column) {
                 QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(table);
@@ -682,7 +686,7 @@ private slots:
                 QTest::keyClick(w->E_Schluessel, Qt::Key_A, Qt::ControlModifier);
                 keySelectable = w->E_Schluessel->isReadOnly() && w->E_Schluessel->selectedText() == QLatin1String("ZEBRA");
             }
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key(key));
+            QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key(key));
         });
         f.Choose(Brechen, {});
         QCOMPARE(Failures(), QStringList());
