@@ -1,8 +1,11 @@
 #include "U_io.h"
 
+#include "Background.h"
 #include "Codealgo.h"
 #include "Cp1252.h"
 #include "SysUtils.h"
+#include "U_Ergebnis.h"
+#include "U_Haeufigkeiten.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -234,6 +237,80 @@ void TF_Vexaro::MI_Decodieren_OneTimePadClick()
     if (!Verwerfen_erlaubt(Klar_geaendert) || !OD_OneTimePad->Execute())
         return;
     OneTimePad(Decodierung(), OD_OneTimePad->FileName, Codealgo::Decodieren_OneTimePad);
+}
+
+// ---- Analyse -----------------------------------------------------------------
+
+Analyse::Ergebnis TF_Vexaro::Standard_Brechen(const std::string& Codetext, const Analyse::Steuerung& steuerung,
+                                              bool& Abgebrochen)
+{
+    return Analyse::Brechen(Codetext, steuerung, Abgebrochen);
+}
+
+std::optional<std::string> TF_Vexaro::Codetext_mit_Buchstaben()
+{
+    std::string codetext = M_Codetext->Text();
+    if (Analyse::Buchstabenzahl(codetext) == 0) {
+        MessageDlg(QStringLiteral("Der codierte Text enthält keine Buchstaben."), TMsgDlgType::mtInformation, mbOK);
+        return std::nullopt;
+    }
+    return codetext;
+}
+
+void TF_Vexaro::MI_Analyse_HaeufigkeitenClick()
+{
+    if (const auto codetext = Codetext_mit_Buchstaben())
+        TF_Haeufigkeiten(*codetext, this).Zeigen();
+}
+
+bool TF_Vexaro::Im_Hintergrund_brechen(const std::string& codetext, Analyse::Ergebnis& ergebnis)
+{
+    const TBackgroundTask Aufgabe{QStringLiteral("Brechen"), QStringLiteral("Vexaro sucht das Verfahren und den Schlüssel."),
+                                  QStringLiteral("Abbrechen"), Fortschritt_nach};
+    bool abgebrochen = false;
+    const bool fertig = RunInBackground(*this, Aufgabe, [&](TBackgroundControl& control) {
+        const Analyse::Steuerung steuerung{[&control](double anteil) { control.Progress(anteil); }, &control.Stop()};
+        ergebnis = Brechen_Routine(codetext, steuerung, abgebrochen);
+    });
+    return fertig && !abgebrochen;
+}
+
+// Breaking reads the coded pane as it stands and writes nothing; only
+// "Übernehmen" decodes, with the key found.
+void TF_Vexaro::MI_Analyse_BrechenClick()
+{
+    const auto codetext = Codetext_mit_Buchstaben();
+    Analyse::Ergebnis ergebnis;
+    if (!codetext || !Im_Hintergrund_brechen(*codetext, ergebnis))
+        return;
+    if (TF_Ergebnis(ergebnis, this).Zeigen() == TModalResult::mrOk)
+        Uebernehmen(ergebnis);
+}
+
+void TF_Vexaro::Uebernehmen(const Analyse::Ergebnis& ergebnis)
+{
+    using Analyse::Chiffre;
+    const std::string& schluessel = ergebnis.Schluessel;
+    std::function<void()> routine;
+    switch (ergebnis.Verfahren) {
+    case Chiffre::Caesar:
+        routine = [verschiebung = StrToInt(schluessel)] { Codealgo::Decodieren_Caesar(verschiebung); };
+        break;
+    case Chiffre::Schluesselwort:
+        routine = [&] { Codealgo::Decodieren_Schluessel(schluessel); };
+        break;
+    case Chiffre::Vigenere:
+        routine = [&] { Codealgo::Decodieren_Vigenere(schluessel); };
+        break;
+    case Chiffre::Vertauschung:
+        routine = [&] { Codealgo::Decodieren_Vertauschung(schluessel); };
+        break;
+    case Chiffre::OneTimePad:
+    case Chiffre::Unbekannt:
+        return;
+    }
+    if (Verwerfen_erlaubt(Klar_geaendert))
+        Ausfuehren(Decodierung(), routine);
 }
 
 // ---- About -----------------------------------------------------------------

@@ -4,12 +4,15 @@
 
 #include "FormLayout.h"
 
+#include "Analyse.h"
 #include "Austauschweg.h"
 
 #include <QString>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 class TF_Vexaro;
 // The window's layout, described in U_io_Layout.cpp.
@@ -44,6 +47,9 @@ public:
     TMenuItem* MI_Decodieren_Vertauschung = nullptr;
     TMenuItem* MI_Decodieren_Vigenere = nullptr;
     TMenuItem* MI_Decodieren_OneTimePad = nullptr;
+    TMenuItem* MI_Analyse = nullptr;
+    TMenuItem* MI_Analyse_Haeufigkeiten = nullptr;
+    TMenuItem* MI_Analyse_Brechen = nullptr;
     TMenuItem* MI_Fragezeichen = nullptr;
     TMenuItem* MI_About = nullptr;
     TLabel* L_Klartext = nullptr;
@@ -67,6 +73,16 @@ public:
     // The defaults that the prompts offer each time they open.
     static constexpr int Standard_Verschiebung = 3;
     static constexpr const char* Standard_Schluesselwort = "Geheimsprachen";
+
+    // The break behind "Analyse" → "Brechen", run on a worker thread on a copy
+    // of the coded text: the analysis core's, unless a test puts another here.
+    using TBrechen = std::function<Analyse::Ergebnis(const std::string& Codetext, const Analyse::Steuerung& steuerung,
+                                                     bool& Abgebrochen)>;
+    TBrechen Brechen_Routine = Standard_Brechen;
+    // How long a break runs before its progress dialog shows.
+    static inline std::chrono::milliseconds Fortschritt_nach{333};
+    static Analyse::Ergebnis Standard_Brechen(const std::string& Codetext, const Analyse::Steuerung& steuerung,
+                                              bool& Abgebrochen);
 
 private:
     friend const TFormLayout<TF_Vexaro>& F_Vexaro_Layout();
@@ -95,6 +111,8 @@ private:
     void MI_Decodieren_VertauschungClick();
     void MI_Codieren_OneTimePadClick();
     void MI_Decodieren_OneTimePadClick();
+    void MI_Analyse_HaeufigkeitenClick();
+    void MI_Analyse_BrechenClick();
     void MI_AboutClick();
 
     // The discard question, asked only when the pane has changed.
@@ -126,6 +144,14 @@ private:
     void Caesar(const TRichtung& richtung, const QString& text, TVerschiebungsRoutine routine);
     void Schluessel(const TRichtung& richtung, const QString& titel, const QString& text, TSchluesselRoutine routine);
     void OneTimePad(const TRichtung& richtung, const QString& blockdatei, TBlockRoutine routine);
+
+    // The coded text as the menu "Analyse" reads it; empty (after the message
+    // that it holds no letter) when there is nothing to analyse.
+    std::optional<std::string> Codetext_mit_Buchstaben();
+    // Runs the break in the background; false when it was cancelled.
+    bool Im_Hintergrund_brechen(const std::string& codetext, Analyse::Ergebnis& ergebnis);
+    // Decodes the coded pane with the key found, as "Decodieren" does with a prompt.
+    void Uebernehmen(const Analyse::Ergebnis& ergebnis);
 
     bool Klar_geaendert = false;
     bool Code_geaendert = false;

@@ -41,6 +41,11 @@ static constexpr TMenuItemDesc<F> MenuItems[] = {
     {&F::MI_Decodieren_OneTimePad, "MI_Decodieren_OneTimePad", "One Time Pad", &F::MI_Decodieren,
      &F::MI_Decodieren_OneTimePadClick},
 
+    {&F::MI_Analyse, "MI_Analyse", "Analyse", nullptr, nullptr},
+    {&F::MI_Analyse_Haeufigkeiten, "MI_Analyse_Haeufigkeiten", "Häufigkeiten", &F::MI_Analyse,
+     &F::MI_Analyse_HaeufigkeitenClick},
+    {&F::MI_Analyse_Brechen, "MI_Analyse_Brechen", "Brechen", &F::MI_Analyse, &F::MI_Analyse_BrechenClick},
+
     {&F::MI_Fragezeichen, "MI_Fragezeichen", "?", nullptr, nullptr},
     {&F::MI_About, "MI_About", "About", &F::MI_Fragezeichen, &F::MI_AboutClick},
 };

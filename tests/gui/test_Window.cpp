@@ -134,8 +134,11 @@ const MenuRow MenuTree[] = {
     {"MI_Decodieren_Vertauschung", 2, 2, "&Vertauschung", 'V'},
     {"MI_Decodieren_Vigenere", 2, 3, "V&igenère", 'I'},
     {"MI_Decodieren_OneTimePad", 2, 4, "&One Time Pad", 'O'},
-    {"MI_Fragezeichen", 3, -1, "?", 0},
-    {"MI_About", 3, 0, "&About", 'A'},
+    {"MI_Analyse", 3, -1, "&Analyse", 'A'},
+    {"MI_Analyse_Haeufigkeiten", 3, 0, "&Häufigkeiten", 'H'},
+    {"MI_Analyse_Brechen", 3, 1, "&Brechen", 'B'},
+    {"MI_Fragezeichen", 4, -1, "?", 0},
+    {"MI_About", 4, 0, "&About", 'A'},
 };
 
 TMenuItem* FindItem(const std::vector<TMenuItem*>& items, const QString& name)
@@ -212,7 +215,7 @@ private slots:
     {
         TF_Vexaro form;
         const QList<QAction*> menus = form.menuBar()->actions();
-        QCOMPARE(menus.size(), 4);
+        QCOMPARE(menus.size(), 5);
         for (int m = 0; m < menus.size(); ++m) {
             const auto entries = std::count_if(std::begin(MenuTree), std::end(MenuTree),
                                                [m](const MenuRow& row) { return row.Menu == m && row.Position >= 0; });
@@ -245,8 +248,10 @@ private slots:
             << QStringList{"K&lartext neu",       "C&odetext neu", "-",
                            "Kl&artext Öffnen...", "Co&diertext Öffnen...", "-",
                            "&Klartext Speichern...", "&Codiertext Speichern...", "-", "&Beenden"};
-        QTest::newRow("menu bar") << QStringList{"&Datei", "Codieren", "Decodieren", "?"}
-                                  << QStringList{"&Datei", "&Codieren", "D&ecodieren", "?"};
+        QTest::newRow("menu bar") << QStringList{"&Datei", "Codieren", "Decodieren", "Analyse", "?"}
+                                  << QStringList{"&Datei", "&Codieren", "D&ecodieren", "&Analyse", "?"};
+        QTest::newRow("menu Analyse") << QStringList{"Häufigkeiten", "Brechen"}
+                                      << QStringList{"&Häufigkeiten", "&Brechen"};
     }
 
     void assignAccessKeys()
@@ -264,6 +269,7 @@ private slots:
         QTest::newRow("Alt+D") << int(Qt::Key_D) << "MI_Datei" << QString();
         QTest::newRow("Alt+C") << int(Qt::Key_C) << "MI_Codieren" << "Klar.tmp";
         QTest::newRow("Alt+E") << int(Qt::Key_E) << "MI_Decodieren" << "Code.tmp";
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << "MI_Analyse" << QString();
     }
 
     void altKeyOpensMenu()

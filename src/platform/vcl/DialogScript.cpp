@@ -64,7 +64,7 @@ bool Fits(const TScriptedAnswer& answer, const TDialogShown& shown)
 {
     if (answer.Kind != shown.Kind)
         return false;
-    if (shown.Kind == TDialogKind::Message || shown.Kind == TDialogKind::Error)
+    if (shown.Kind == TDialogKind::Message || shown.Kind == TDialogKind::Error || shown.Kind == TDialogKind::Form)
         return (ButtonOf(answer.Result) & shown.Buttons) != 0;
     return answer.Result == TModalResult::mrOk || answer.Result == TModalResult::mrCancel;
 }
@@ -84,6 +84,10 @@ QString KindName(TDialogKind kind)
         return QStringLiteral("save dialog");
     case TDialogKind::Error:
         return QStringLiteral("error");
+    case TDialogKind::Form:
+        return QStringLiteral("form");
+    case TDialogKind::Progress:
+        return QStringLiteral("progress");
     }
     return {};
 }
@@ -137,7 +141,7 @@ QString Describe(const TDialogShown& shown)
     text += QStringLiteral(" \"%1\"").arg(shown.Title);
     if (!shown.Text.isEmpty())
         text += QStringLiteral(": \"%1\"").arg(shown.Text);
-    if (shown.Kind == TDialogKind::Message) {
+    if (shown.Kind == TDialogKind::Message || shown.Kind == TDialogKind::Form) {
         QStringList buttons;
         for (const TButtonName& b : ButtonNames)
             if (shown.Buttons & b.Button)

@@ -1,12 +1,14 @@
 // Scripted answers for the modal dialogs, for tests.
 //
 // While the script is armed, each dialog of the layer (MessageDlg, InputQuery,
-// the file dialogs' Execute and the error display) records what it would show
-// and takes the next queued answer instead of showing itself. A dialog that
-// finds no answer queued, or one for another kind of dialog, reports itself
-// through the failure hook and answers as a user who backs out would: Cancel,
-// else No, else OK for a message; Cancel for a prompt or file dialog; OK for
-// the error display. So the command ends, and nothing waits for a user.
+// the file dialogs' Execute, the error display, a form shown with ShowModal
+// and the progress dialog of work in the background) records what it would
+// show and takes the next queued answer instead of showing itself. A dialog
+// that finds no answer queued, or one for another kind of dialog, reports
+// itself through the failure hook and answers as a user who backs out would:
+// Cancel, else No, else OK for a message; Cancel for a prompt, a file dialog, a
+// form or a progress dialog; OK for the error display. So the command ends, and
+// nothing waits for a user.
 //
 // Not armed (the program, and tests of the real dialogs) nothing changes.
 #pragma once
@@ -19,15 +21,16 @@
 #include <initializer_list>
 #include <optional>
 
-enum class TDialogKind { Message, Prompt, OpenFile, SaveFile, Error };
+enum class TDialogKind { Message, Prompt, OpenFile, SaveFile, Error, Form, Progress };
 
 // What a dialog showed (or, while the script is armed, would have shown).
 struct TDialogShown {
     TDialogKind Kind = TDialogKind::Message;
     QString Title;            // the window's title ("Confirm", the prompt's caption, "Open", "Save As")
-    QString Text;             // message, error: the text as shown; prompt: the prompt text
+    QString Text;             // message, error: the text as shown; prompt: the prompt text;
+                              // form: what it shows, a line per field; progress: its label
     TMsgDlgType Type = TMsgDlgType::mtInformation;  // message; mtError for the error display
-    unsigned Buttons = 0;     // message, error: the TMsgDlgBtn set
+    unsigned Buttons = 0;     // message, error, form: the TMsgDlgBtn set (a form's buttons by their results)
     QString Value;            // prompt: the default offered; file dialog: the name offered
     // File dialogs only:
     QString Name;             // the dialog's name ("OD_Klartext")
@@ -40,7 +43,8 @@ struct TDialogShown {
 // One queued answer. Build it with the named constructors.
 struct TScriptedAnswer {
     TDialogKind Kind = TDialogKind::Message;
-    TModalResult Result = TModalResult::mrOk;  // message: the button; prompt, file: mrOk or mrCancel
+    TModalResult Result = TModalResult::mrOk;  // message, form: the button; prompt, file: mrOk or mrCancel;
+                                               // progress: mrOk lets the work run to its end, mrCancel cancels it
     QString Value;                             // prompt: the text entered; file: the name entered
 
     static TScriptedAnswer Button(TModalResult button) { return {TDialogKind::Message, button, {}}; }
@@ -52,6 +56,11 @@ struct TScriptedAnswer {
     static TScriptedAnswer Save(const QString& name) { return {TDialogKind::SaveFile, TModalResult::mrOk, name}; }
     static TScriptedAnswer SaveCancel() { return {TDialogKind::SaveFile, TModalResult::mrCancel, {}}; }
     static TScriptedAnswer ErrorOk() { return {TDialogKind::Error, TModalResult::mrOk, {}}; }
+    // The button of a form that gives this result.
+    static TScriptedAnswer Form(TModalResult button) { return {TDialogKind::Form, button, {}}; }
+    // A progress dialog: wait for the work to end, or cancel it as soon as the dialog shows.
+    static TScriptedAnswer ProgressWait() { return {TDialogKind::Progress, TModalResult::mrOk, {}}; }
+    static TScriptedAnswer ProgressCancel() { return {TDialogKind::Progress, TModalResult::mrCancel, {}}; }
 };
 
 namespace DialogScript {
@@ -73,7 +82,8 @@ void Queue(std::initializer_list<TScriptedAnswer> answers);
 const QList<TDialogShown>& Shown();
 const QList<TScriptedAnswer>& Unused();
 
-// "message", "prompt", "open dialog", "save dialog", "error"; and a line for a failure message.
+// "message", "prompt", "open dialog", "save dialog", "error", "form", "progress";
+// and a line for a failure message.
 QString KindName(TDialogKind kind);
 QString Describe(const TDialogShown& shown);
 QString Describe(const TScriptedAnswer& answer);

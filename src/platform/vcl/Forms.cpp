@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Background.h"
 #include "ErrorDisplay.h"
 
 #include <QApplication>
@@ -74,8 +75,11 @@ void TForm::closeEvent(QCloseEvent* event)
     bool mayClose = !OnCloseQuery;
     if (OnCloseQuery)
         ErrorDisplay::HandleEvent([&] { mayClose = OnCloseQuery(); });
-    if (mayClose)
+    if (mayClose) {
+        // Work in the background ends with its window, before the program does.
+        StopBackgroundWork(*this);
         event->accept();
+    }
     else
         event->ignore();
 }

@@ -1,0 +1,215 @@
+// "Analyse" → "Brechen" on a full coded pane, through the real window and menu
+// entry: a 16 MiB German text (TMemo::Capacity bytes), coded with Vigenère,
+// broken by the analysis core on its worker thread.
+//
+//  - Repainting: while the break runs on its worker thread, the coded pane asks
+//    to be repainted every 10 ms; the longest gap between two of its paints is
+//    printed (goal: at most 100 ms). Printed too: the time of copying the pane
+//    before the worker starts, of the worker, and of making the result window
+//    after it, each on its own, and the longest gap of the whole command.
+//  - Cancel: a second after the worker started, "Abbrechen" of the real
+//    progress dialog is clicked, several times; printed are the medians of the
+//    time until the progress dialog has closed (goal: at most 0.2 s) and until
+//    the window takes input again.
+//
+//   build/bench/bench_window            (runs offscreen unless QT_QPA_PLATFORM is set)
+//   build/bench/bench_window --langsam  (a slow stand-in for the core: the window's part alone)
+#include "Codealgo.h"
+#include "DialogScript.h"
+#include "GermanText.h"
+#include "U_io.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int CancelRuns = 5;
+
+// Records the time of each paint of a widget.
+class PaintClock : public QObject {
+public:
+    explicit PaintClock(const QElapsedTimer& clock) : clock_(clock) {}
+    std::vector<qint64> Times;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Times.push_back(clock_.elapsed());
+        return false;
+    }
+
+private:
+    const QElapsedTimer& clock_;
+};
+
+QDialog* ProgressDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("BackgroundProgress") && w->isVisible())
+            return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+// A break that takes ten seconds unless cancelled: the window's part alone.
+Analyse::Ergebnis SlowBreak(const std::string& text, const Analyse::Steuerung& s, bool& cancelled)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && !(s.Abbrechen && s.Abbrechen->load())) {
+        if (s.Fortschritt)
+            s.Fortschritt(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    cancelled = s.Abbrechen && s.Abbrechen->load();
+    Analyse::Ergebnis e;
+    e.Belege.Buchstaben = text.size();
+    return e;
+}
+
+// When the worker ran, on the clock of the command (-1: not yet).
+struct WorkerTimes {
+    std::atomic<qint64> Start{-1};
+    std::atomic<qint64> End{-1};
+};
+
+void Break(TF_Vexaro& form)
+{
+    form.MI_Analyse_Brechen->Action()->trigger();
+}
+
+// The longest gap between paints within [from, to].
+qint64 LongestGap(const std::vector<qint64>& times, qint64 from, qint64 to)
+{
+    qint64 last = from, longest = 0;
+    for (qint64 t : times)
+        if (t >= from && t <= to) {
+            longest = std::max(longest, t - last);
+            last = t;
+        }
+    return std::max(longest, to - last);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool slow = argc > 1 && std::strcmp(argv[1], "--langsam") == 0;
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir::setCurrent(dir.path())) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+
+    // The pane takes the coded text as the file "Code.tmp" holds it.
+    std::printf("Making a coded text of %zu bytes...\n", TMemo::Capacity);
+    if (!WriteGermanText(QString::fromLatin1(Codealgo::KlarDatei), qsizetype(TMemo::Capacity))) {
+        std::fprintf(stderr, "cannot write the text\n");
+        return 1;
+    }
+    Codealgo::Codieren_Vigenere("Geheimschrift");
+    TF_Vexaro form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    form.M_Codetext->LoadFromFile(QString::fromLatin1(Codealgo::CodeDatei));
+    QElapsedTimer clock;
+    WorkerTimes worker;
+    const TF_Vexaro::TBrechen core = slow ? TF_Vexaro::TBrechen(SlowBreak) : form.Brechen_Routine;
+    form.Brechen_Routine = [&](const std::string& text, const Analyse::Steuerung& s, bool& cancelled) {
+        worker.Start = clock.elapsed();
+        Analyse::Ergebnis e = core(text, s, cancelled);
+        worker.End = clock.elapsed();
+        return e;
+    };
+
+    QStringList unexpected;
+    DialogScript::Arm([&](const QString& what) { unexpected << what; });
+    DialogScript::ShowReal({TDialogKind::Progress});
+
+    // A whole break, the pane repainted on request.
+    PaintClock paints(clock);
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, [&] { form.M_Codetext->viewport()->update(); });
+    form.M_Codetext->viewport()->installEventFilter(&paints);
+    repaint.start(10);
+    DialogScript::Queue(TScriptedAnswer::Form(TModalResult::mrCancel));
+    clock.start();
+    Break(form);
+    const qint64 whole = clock.elapsed();
+    repaint.stop();
+    form.M_Codetext->viewport()->removeEventFilter(&paints);
+    const auto ms = [](qint64 t) { return static_cast<long long>(t); };
+    std::printf("Whole command: %lld ms: copying the pane %lld ms, the worker %lld ms, the result window %lld ms\n",
+                ms(whole), ms(worker.Start), ms(worker.End - worker.Start), ms(whole - worker.End));
+    std::printf("Longest gap between paints while the worker ran: %lld ms (goal: <= 100 ms); "
+                "in the whole command: %lld ms; %zu paints\n",
+                ms(LongestGap(paints.Times, worker.Start, worker.End)), ms(LongestGap(paints.Times, 0, whole)),
+                paints.Times.size());
+    const QString shown = DialogScript::Shown().isEmpty() ? QStringLiteral("nothing")
+                                                          : DialogScript::Describe(DialogScript::Shown().back());
+    std::printf("It showed: %s\n", qPrintable(shown.section(QLatin1Char('\n'), 0, 0)));
+
+    // Cancelling a second after the start.
+    std::vector<double> closed, ended;
+    for (int run = 0; run < CancelRuns; ++run) {
+        DialogScript::Arm([&](const QString& what) { unexpected << what; });
+        DialogScript::ShowReal({TDialogKind::Progress});
+        DialogScript::Queue(TScriptedAnswer::Form(TModalResult::mrCancel));  // if it ends first
+        worker.Start = -1;
+        qint64 clicked = -1, hidden = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QDialog* dialog = ProgressDialog();
+            if (worker.Start < 0 || clock.elapsed() - worker.Start < 1000 || !dialog)
+                return;
+            poll.stop();
+            QPushButton* cancel = dialog->findChild<QPushButton*>();
+            clicked = clock.elapsed();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            // The dialog closes from the click's own handling or from the event loop soon after.
+            while (dialog->isVisible() && clock.elapsed() - clicked < 2000)
+                QApplication::processEvents();
+            hidden = clock.elapsed();
+        });
+        poll.start(10);
+        clock.restart();
+        Break(form);
+        const qint64 back = clock.elapsed();
+        if (clicked < 0) {
+            std::printf("Cancel not measured: the break ended after %lld ms, before its progress dialog could be "
+                        "cancelled a second after the worker started.\n",
+                        static_cast<long long>(back));
+            break;
+        }
+        closed.push_back(double(hidden - clicked));
+        ended.push_back(double(back - clicked));
+    }
+    if (!closed.empty())
+        std::printf("Cancel (median of %zu): progress dialog closed after %.1f ms (goal: <= 200 ms), "
+                    "window takes input again after %.1f ms\n",
+                    closed.size(), Median(closed), Median(ended));
+    DialogScript::Disarm();
+    for (const QString& what : unexpected)
+        std::printf("Unexpected: %s\n", qPrintable(what));
+    return 0;
+}

@@ -1,0 +1,304 @@
+#include "U_Ergebnis.h"
+
+#include "Cp1252.h"
+#include "ModalForm.h"
+#include "PaneText.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using Analyse::Chiffre;
+using Analyse::Ergebnis;
+using Analyse::Grund;
+using Analyse::Sprache;
+
+const QString SchluesselHinweis = QStringLiteral("Jedes Schlüsselwort mit diesem Alphabet decodiert gleich.");
+
+namespace {
+
+QString Zahl(double value, int decimals)
+{
+    return QLocale(QLocale::German).toString(value, 'f', decimals);
+}
+
+QString Koinzidenz(double value)
+{
+    return Zahl(value, 3);
+}
+
+QString Verfahrensname(Chiffre chiffre)
+{
+    return QString::fromStdString(Analyse::Name(chiffre));
+}
+
+QString Sprachname(Sprache sprache)
+{
+    return sprache == Sprache::Deutsch ? QStringLiteral("Deutsch") : QStringLiteral("Englisch");
+}
+
+// "zum Deutschen", "zum Englischen"
+QString ZurSprache(Sprache sprache)
+{
+    return sprache == Sprache::Deutsch ? QStringLiteral("zum Deutschen") : QStringLiteral("zum Englischen");
+}
+
+// What the statistics showed about the cipher found.
+QString Befund(const Ergebnis& e)
+{
+    const Analyse::Beleg& b = e.Belege;
+    switch (e.Verfahren) {
+    case Chiffre::Caesar:
+        if (e.NichtCodiert)
+            return QStringLiteral("Die Buchstabenhäufigkeiten passen schon unverschoben %1 (Chi-Quadrat %2).")
+                .arg(ZurSprache(e.Sprache_), Zahl(b.ChiQuadrat, 1));
+        return QStringLiteral("Um %1 Stellen zurückgeschoben passen die Buchstabenhäufigkeiten %2 (Chi-Quadrat %3).")
+            .arg(QString::fromStdString(e.Schluessel), ZurSprache(e.Sprache_), Zahl(b.ChiQuadrat, 1));
+    case Chiffre::Schluesselwort:
+        return QStringLiteral("Der Koinzidenzindex %1 ist der einer Sprache, aber die Häufigkeiten sind vertauscht: "
+                              "jeder Buchstabe steht für einen anderen.")
+            .arg(Koinzidenz(b.Koinzidenzindex));
+    case Chiffre::Vigenere:
+        if (b.Periode > 0)
+            return QStringLiteral("Schlüssellänge %1: Die Spalten haben im Mittel den Koinzidenzindex %2, "
+                                  "der ganze Text nur %3.")
+                .arg(b.Periode)
+                .arg(Koinzidenz(b.PeriodenIndex), Koinzidenz(b.Koinzidenzindex));
+        return QStringLiteral("Der Koinzidenzindex %1 liegt zwischen dem einer Sprache und dem zufälliger Buchstaben.")
+            .arg(Koinzidenz(b.Koinzidenzindex));
+    case Chiffre::Vertauschung:
+        if (b.Spalten > 0)
+            return QStringLiteral("Die Buchstaben haben die Häufigkeiten einer Sprache, nur ihre Reihenfolge ist "
+                                  "vertauscht: %1 Spalten.")
+                .arg(b.Spalten);
+        return QStringLiteral("Die Buchstaben haben die Häufigkeiten einer Sprache, nur ihre Reihenfolge ist vertauscht.");
+    case Chiffre::OneTimePad:
+        return QStringLiteral("Der Koinzidenzindex %1 ist der zufälliger Buchstaben (%2); Deutsch hat %3, Englisch %4.")
+            .arg(Koinzidenz(b.Koinzidenzindex), Koinzidenz(Analyse::Zufallskoinzidenz),
+                 Koinzidenz(Analyse::Sprachkoinzidenz(Sprache::Deutsch)),
+                 Koinzidenz(Analyse::Sprachkoinzidenz(Sprache::Englisch)));
+    case Chiffre::Unbekannt:
+        break;
+    }
+    return {};
+}
+
+// How the plain text (or the best attempt) scored against the language.
+QString Bewertung(const Ergebnis& e)
+{
+    const Analyse::Beleg& b = e.Belege;
+    if (b.Bewertung == 0 && b.BereichVon == 0 && b.BereichBis == 0)
+        return {};
+    return QStringLiteral("Bewertung des Klartexts: %1 je Buchstabe, üblich für %2 bei dieser Länge: %3 bis %4.")
+        .arg(Zahl(b.Bewertung, 2), Sprachname(e.Sprache_), Zahl(b.BereichVon, 2), Zahl(b.BereichBis, 2));
+}
+
+// Why nothing was broken.
+QString Grundsatz(const Ergebnis& e)
+{
+    const std::size_t n = e.Belege.Buchstaben;
+    switch (e.Grund_) {
+    case Grund::Keiner:
+        break;
+    case Grund::Leer:
+        return QStringLiteral("Der Text enthält keine Buchstaben.");
+    case Grund::ZuKurz:
+        return e.Verfahren == Chiffre::Unbekannt
+            ? QStringLiteral("Mit %1 Buchstaben ist der Text zu kurz, um etwas zu sagen.").arg(n)
+            : QStringLiteral("Mit %1 Buchstaben ist der Text für dieses Verfahren zu kurz.").arg(n);
+    case Grund::Zufaellig:
+        return QStringLiteral("Die Buchstaben sehen zufällig aus.");
+    case Grund::KeinePassung:
+        return e.Verfahren == Chiffre::Unbekannt
+            ? QStringLiteral("Keines der Verfahren von Vexaro passt zu diesem Text.")
+            : QStringLiteral("Kein Schlüssel ergibt einen lesbaren Text.");
+    }
+    return {};
+}
+
+QString Saetze(std::initializer_list<QString> saetze)
+{
+    QStringList list;
+    for (const QString& satz : saetze)
+        if (!satz.isEmpty())
+            list << satz;
+    return list.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString Urteil(const Ergebnis& e)
+{
+    if (e.Gebrochen && e.NichtCodiert)
+        return QStringLiteral("Der Text scheint nicht codiert zu sein.");
+    if (e.Gebrochen)
+        return QStringLiteral("Der Text liest sich jetzt wie %1.").arg(Sprachname(e.Sprache_));
+    if (e.Verfahren == Chiffre::OneTimePad)
+        return QStringLiteral("Die Buchstaben sehen zufällig aus: vermutlich ein One Time Pad. "
+                              "Ein solcher Text lässt sich ohne den Block nicht brechen.");
+    if (e.Verfahren != Chiffre::Unbekannt)
+        return QStringLiteral("Vermutlich %1, aber nicht gebrochen.").arg(Verfahrensname(e.Verfahren));
+    return QStringLiteral("Kein Verfahren gefunden.");
+}
+
+QString Begruendung(const Ergebnis& e)
+{
+    if (e.Gebrochen)
+        return Saetze({Befund(e), Bewertung(e)});
+    if (e.Verfahren == Chiffre::OneTimePad)
+        return Befund(e);
+    if (e.Verfahren != Chiffre::Unbekannt)
+        return Saetze({Grundsatz(e), Befund(e), Bewertung(e)});
+    return Saetze({Grundsatz(e), e.Belege.Buchstaben >= 2 && e.Grund_ != Grund::ZuKurz
+                                     ? QStringLiteral("Koinzidenzindex des Texts: %1.").arg(Koinzidenz(e.Belege.Koinzidenzindex))
+                                     : QString()});
+}
+
+namespace {
+
+// A field's label that names it for a screen reader and moves the focus to it on its access key.
+QLabel* Beschriftung(const QString& text, QWidget* field, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(field);
+    field->setAccessibleName(QString(text).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+    return label;
+}
+
+QLineEdit* Feld(const QString& text, QWidget* parent)
+{
+    auto* field = new QLineEdit(text, parent);
+    field->setReadOnly(true);
+    field->setCursorPosition(0);
+    return field;
+}
+
+// Word wrap at the right edge; a very long line without blanks is broken
+// anywhere, which Qt lays out in time that grows only with its length.
+constexpr qsizetype LangeZeile = 100000;
+
+bool HatLangeZeile(const QString& text)
+{
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        if (end - start > LangeZeile)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+TF_Ergebnis::TF_Ergebnis(const Ergebnis& e, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Ergebnis"));
+    setWindowTitle(QStringLiteral("Ergebnis"));
+    setSizeGripEnabled(true);
+
+    L_Urteil = new QLabel(Urteil(e), this);
+    L_Urteil->setObjectName(QStringLiteral("L_Urteil"));
+    L_Urteil->setWordWrap(true);
+    QFont bold = L_Urteil->font();
+    bold.setBold(true);
+    L_Urteil->setFont(bold);
+    // A screen reader reads the verdict as the window opens.
+    setAccessibleDescription(L_Urteil->text());
+
+    auto* felder = new QFormLayout;
+    if (e.Verfahren != Chiffre::Unbekannt) {
+        E_Verfahren = Feld(Verfahrensname(e.Verfahren), this);
+        E_Verfahren->setObjectName(QStringLiteral("E_Verfahren"));
+        felder->addRow(Beschriftung(QStringLiteral("&Verfahren:"), E_Verfahren, this), E_Verfahren);
+    }
+    if (!e.Schluessel.empty()) {
+        E_Schluessel = Feld(Cp1252::Decode(e.Schluessel), this);
+        E_Schluessel->setObjectName(QStringLiteral("E_Schluessel"));
+        auto* spalte = new QVBoxLayout;
+        spalte->addWidget(E_Schluessel);
+        if (e.SchluesselMehrdeutig) {
+            L_Hinweis = new QLabel(SchluesselHinweis, this);
+            L_Hinweis->setObjectName(QStringLiteral("L_Hinweis"));
+            L_Hinweis->setWordWrap(true);
+            E_Schluessel->setAccessibleDescription(SchluesselHinweis);
+            spalte->addWidget(L_Hinweis);
+        }
+        felder->addRow(Beschriftung(QStringLiteral("&Schlüssel:"), E_Schluessel, this), spalte);
+    }
+    if (!e.Klartext.empty()) {
+        M_Klartext = new QPlainTextEdit(this);
+        M_Klartext->setObjectName(QStringLiteral("M_Klartext"));
+        M_Klartext->setReadOnly(true);
+        M_Klartext->setTabChangesFocus(true);
+        const QString klartext = PaneText::Decode(e.Klartext);
+        M_Klartext->setWordWrapMode(HatLangeZeile(klartext) ? QTextOption::WrapAnywhere
+                                                             : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QFont schrift(QStringLiteral("courier new"));
+        schrift.setStyleHint(QFont::Monospace);
+        M_Klartext->setFont(schrift);
+        M_Klartext->setPlainText(klartext);
+        felder->addRow(Beschriftung(QStringLiteral("&Klartext:"), M_Klartext, this), M_Klartext);
+    }
+    L_Begruendung = new QLabel(Begruendung(e), this);
+    L_Begruendung->setObjectName(QStringLiteral("L_Begruendung"));
+    L_Begruendung->setWordWrap(true);
+    L_Begruendung->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    L_Begruendung->setFocusPolicy(Qt::StrongFocus);
+    felder->addRow(Beschriftung(QStringLiteral("&Begründung:"), L_Begruendung, this), L_Begruendung);
+
+    auto* knoepfe = new QDialogButtonBox(this);
+    if (e.Gebrochen) {
+        B_Uebernehmen = knoepfe->addButton(QStringLiteral("Übernehmen"), QDialogButtonBox::AcceptRole);
+        B_Uebernehmen->setObjectName(QStringLiteral("B_Uebernehmen"));
+    }
+    B_Schliessen = knoepfe->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
+    B_Schliessen->setObjectName(QStringLiteral("B_Schliessen"));
+    QPushButton* standard = B_Uebernehmen ? B_Uebernehmen : B_Schliessen;
+    standard->setDefault(true);
+    connect(knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(L_Urteil);
+    layout->addLayout(felder);
+    layout->addWidget(knoepfe);
+    if (!M_Klartext)
+        layout->addStretch();
+
+    const QFontMetrics fm(font());
+    resize(fm.averageCharWidth() * 80, M_Klartext ? fm.lineSpacing() * 28 : sizeHint().height());
+    standard->setFocus();
+}
+
+TModalResult TF_Ergebnis::Zeigen()
+{
+    return ShowModal(*this, Beschreibung());
+}
+
+TDialogShown TF_Ergebnis::Beschreibung() const
+{
+    TDialogShown shown;
+    shown.Kind = TDialogKind::Form;
+    shown.Title = windowTitle();
+    QStringList zeilen{L_Urteil->text()};
+    if (E_Verfahren)
+        zeilen << QStringLiteral("Verfahren: ") + E_Verfahren->text();
+    if (E_Schluessel)
+        zeilen << QStringLiteral("Schlüssel: ") + E_Schluessel->text();
+    if (L_Hinweis)
+        zeilen << L_Hinweis->text();
+    if (M_Klartext)
+        zeilen << QStringLiteral("Klartext: ") + M_Klartext->toPlainText();
+    zeilen << QStringLiteral("Begründung: ") + L_Begruendung->text();
+    shown.Text = zeilen.join(QLatin1Char('\n'));
+    shown.Buttons = B_Uebernehmen ? mbOK | mbCancel : mbCancel;
+    return shown;
+}

@@ -1,0 +1,41 @@
+// The window "Ergebnis": what breaking a coded text found, with the verdict
+// as its first line, the cipher, the key, the plain text and the evidence,
+// and the buttons "Übernehmen" (only for a broken text) and "Schließen".
+#pragma once
+
+#include "Analyse.h"
+#include "DialogScript.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The verdict, the first line of the window.
+QString Urteil(const Analyse::Ergebnis& ergebnis);
+// The evidence behind it, or the reason nothing was broken, in a sentence or two.
+QString Begruendung(const Analyse::Ergebnis& ergebnis);
+// The note beside a key that other keys would serve as well.
+extern const QString SchluesselHinweis;
+
+class TF_Ergebnis : public QDialog {
+    Q_OBJECT
+public:
+    TF_Ergebnis(const Analyse::Ergebnis& ergebnis, QWidget* parent);
+
+    // Shows the window modally: mrOk for "Übernehmen", mrCancel for "Schließen" (and Esc).
+    TModalResult Zeigen();
+    // What the window shows, for the dialog script: title, a line per field, buttons.
+    TDialogShown Beschreibung() const;
+
+    QLabel* L_Urteil = nullptr;
+    QLineEdit* E_Verfahren = nullptr;
+    QLineEdit* E_Schluessel = nullptr;
+    QLabel* L_Hinweis = nullptr;
+    QPlainTextEdit* M_Klartext = nullptr;
+    QLabel* L_Begruendung = nullptr;
+    QPushButton* B_Uebernehmen = nullptr;  // nullptr unless the text was broken
+    QPushButton* B_Schliessen = nullptr;
+};

@@ -1,0 +1,49 @@
+// Long work on a worker thread while a window waits for it.
+//
+// The window takes no user input meanwhile (no typing, no clicks, no menu)
+// but keeps painting, and the cursor shows that it is busy. Work that takes
+// longer than a moment gets a progress dialog with one button that cancels
+// it. The work is told to stop through a flag and must return soon after.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+class TForm;
+
+struct TBackgroundTask {
+    QString Title;          // of the progress dialog
+    QString Text;           // its label
+    QString CancelCaption;  // its one button
+    std::chrono::milliseconds ShowAfter{333};  // the progress dialog shows only when the work takes longer
+};
+
+// What the work gets: where to report how far it is, and the flag to stop on.
+class TBackgroundControl {
+public:
+    // The share done so far, 0 to 1; from any thread, as often as it likes.
+    void Progress(double share) { permille_.store(int(share * 1000 + 0.5), std::memory_order_relaxed); }
+    const std::atomic<bool>& Stop() const { return stop_; }
+
+private:
+    friend class TBackgroundRun;
+    std::atomic<int> permille_{0};
+    std::atomic<bool> stop_{false};
+};
+
+// Runs work on a worker thread and returns when it has returned. After
+// task.ShowAfter a progress dialog shows how far it is (under an armed dialog
+// script: a Progress dialog is recorded and its answer taken). The dialog's
+// button, Esc and its close box cancel: the stop flag is set, the dialog
+// closes at once, and the call still waits for the work. Closing the window
+// cancels as well and waits for the work before the window closes.
+//
+// Returns true when the work ran to its end, false when it was cancelled (its
+// results are then not to be used). An exception of the work comes out here.
+bool RunInBackground(TForm& window, const TBackgroundTask& task, const std::function<void(TBackgroundControl&)>& work);
+
+// For a window that closes: cancels its work in the background, if any, and
+// waits for it. Nothing happens without such work.
+void StopBackgroundWork(TForm& window);

@@ -1,0 +1,15 @@
+// A program's own modal window: a dialog built by the program (a result, a
+// chart), shown modally. While a test has armed the dialog script
+// (DialogScript.h), it records what it would show and takes the scripted
+// answer instead of showing itself, like the layer's own dialogs.
+#pragma once
+
+#include "DialogScript.h"
+
+class QDialog;
+
+// Shows the form modally: an accepted form gives mrOk, every other way out
+// (its closing button, Esc, the close box) mrCancel. shown describes the
+// form (Kind Form, its title, its fields as text, its buttons by result) for
+// the dialog script.
+TModalResult ShowModal(QDialog& form, const TDialogShown& shown);

@@ -1,0 +1,767 @@
+// The menu "Analyse": "Häufigkeiten" and "Brechen", driven through the real
+// window and its real menu. The break runs a fake in place of the analysis
+// core (a fixed result at once, or a slow one that waits to be cancelled or
+// let go), except in the tests that name the real core. The commands' windows
+// and progress dialog are scripted; the real ones are tested by keyboard.
+#include "GuiDriver.h"
+#include "GuiTestBase.h"
+#include "U_Ergebnis.h"
+#include "U_Haeufigkeiten.h"
+
+#include <QAccessible>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
+
+Q_DECLARE_METATYPE(Analyse::Ergebnis)
+
+using namespace GuiDriver;
+using Analyse::Chiffre;
+using Analyse::Ergebnis;
+using Analyse::Grund;
+using Analyse::Sprache;
+
+namespace {
+
+constexpr char Haeufigkeiten = 'h';
+constexpr char Brechen = 'b';
+
+const QString KeineBuchstaben = QStringLiteral("Der codierte Text enthält keine Buchstaben.");
+
+// The window with its menu "Analyse".
+struct Fixture : CipherWindow {
+    QMenu* Analyse() const { return GuiDriver::OpenMenu(Form.Menu_Main->Bar(), Form.MI_Analyse->DropDown()); }
+
+    // Opens a coded text as "Codiertext Öffnen..." does: its flag stays clear.
+    void OpenCoded(const QByteArray& text)
+    {
+        WriteAll(File(QStringLiteral("text.cod")), text);
+        DialogScript::Queue(Answer::Open(QStringLiteral("text.cod")));
+        ChooseByKey(GuiDriver::OpenMenu(Form.Menu_Main->Bar(), Form.MI_Datei->DropDown()), 'd');
+    }
+
+    // Opens "Analyse" and chooses the entry, with the answers queued; returns the dialogs it showed.
+    QStringList Choose(char key, std::initializer_list<TScriptedAnswer> answers)
+    {
+        const qsizetype before = DialogScript::Shown().size();
+        QMenu* menu = Analyse();
+        DialogScript::Queue(answers);
+        ChooseByKey(menu, key);
+        return Dialogs().mid(before);
+    }
+};
+
+TF_Vexaro::TBrechen Fest(const Ergebnis& ergebnis, int* aufrufe = nullptr)
+{
+    return [ergebnis, aufrufe](const std::string&, const Analyse::Steuerung&, bool& abgebrochen) {
+        if (aufrufe)
+            ++*aufrufe;
+        abgebrochen = false;
+        return ergebnis;
+    };
+}
+
+// A break that reports half of its work done, then waits until it is
+// cancelled or let go (at most 20 s, so that a fault cannot hang a test).
+struct LangsamerBruch {
+    Ergebnis Ergebnis_;
+    std::atomic<bool> Laeuft{false};
+    std::atomic<bool> Freigegeben{false};
+    std::atomic<bool> Abbruch_gesehen{false};
+    std::atomic<bool> Beendet{false};
+    std::string Gelesen;
+
+    TF_Vexaro::TBrechen Routine()
+    {
+        return [this](const std::string& text, const Analyse::Steuerung& s, bool& abgebrochen) {
+            Gelesen = text;
+            Laeuft = true;
+            if (s.Fortschritt)
+                s.Fortschritt(0.5);
+            const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!Freigegeben && !(s.Abbrechen && s.Abbrechen->load()) && std::chrono::steady_clock::now() < ende)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            abgebrochen = s.Abbrechen && s.Abbrechen->load();
+            Abbruch_gesehen = abgebrochen;
+            Laeuft = false;
+            Beendet = true;
+            return Ergebnis_;
+        };
+    }
+};
+
+// Keeps the progress dialog away while it lives, for tests that act during a
+// break for a moment that a slow machine may stretch.
+struct KeinFortschritt {
+    const std::chrono::milliseconds Vorher = TF_Vexaro::Fortschritt_nach;
+    KeinFortschritt() { TF_Vexaro::Fortschritt_nach = std::chrono::seconds(60); }
+    ~KeinFortschritt() { TF_Vexaro::Fortschritt_nach = Vorher; }
+    KeinFortschritt(const KeinFortschritt&) = delete;
+    KeinFortschritt& operator=(const KeinFortschritt&) = delete;
+};
+
+// Runs act once the slow break has started (a command is then blocked in the break).
+void Waehrenddessen(LangsamerBruch& bruch, std::function<void()> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &bruch, act] {
+        if (!bruch.Laeuft)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start();
+}
+
+Ergebnis Gebrochen(Chiffre chiffre, const char* schluessel, const char* klartext, Sprache sprache = Sprache::Deutsch)
+{
+    Ergebnis e;
+    e.Verfahren = chiffre;
+    e.Schluessel = schluessel;
+    e.Klartext = klartext;
+    e.Gebrochen = true;
+    e.Sprache_ = sprache;
+    return e;
+}
+
+Ergebnis Nicht_gebrochen(Chiffre chiffre, Grund grund, std::size_t buchstaben)
+{
+    Ergebnis e;
+    e.Verfahren = chiffre;
+    e.Grund_ = grund;
+    e.Belege.Buchstaben = buchstaben;
+    return e;
+}
+
+QString Form(const QString& title, const QStringList& lines, unsigned buttons)
+{
+    TDialogShown form;
+    form.Kind = TDialogKind::Form;
+    form.Title = title;
+    form.Text = lines.join(QLatin1Char('\n'));
+    form.Buttons = buttons;
+    return DialogScript::Describe(form);
+}
+
+QString InfoBox(const QString& text)
+{
+    TDialogShown box;
+    box.Title = QStringLiteral("Information");
+    box.Text = text;
+    box.Type = TMsgDlgType::mtInformation;
+    box.Buttons = mbOK;
+    return DialogScript::Describe(box);
+}
+
+QString Progress()
+{
+    TDialogShown progress;
+    progress.Kind = TDialogKind::Progress;
+    progress.Title = QStringLiteral("Brechen");
+    progress.Text = QStringLiteral("Vexaro sucht das Verfahren und den Schlüssel.");
+    return DialogScript::Describe(progress);
+}
+
+// The first line of the "Ergebnis" the break showed.
+QString Verdict(const QStringList& shown)
+{
+    return shown.isEmpty() ? QString() : shown.last().section(QLatin1Char('"'), 3, 3).section(QLatin1Char('\n'), 0, 0);
+}
+
+// The progress dialog of the break, once it shows (not modal: found among the windows).
+QDialog* ProgressDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("BackgroundProgress") && w->isVisible())
+            return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+const QByteArray Deutsch("Die Geschichte der Verschluesselung beginnt im alten Rom. Caesar schrieb seinen "
+                         "Feldherren Briefe, in denen jeder Buchstabe um drei Stellen verschoben war.\r\n"
+                         "Wer den Trick nicht kannte, sah nur Buchstabensalat.");
+
+} // namespace
+
+class AnalyseCommandsTest : public GuiTestBase {
+    Q_OBJECT
+private slots:
+    // ---- A pane without letters ------------------------------------------------
+
+    void noLetters_data()
+    {
+        QTest::addColumn<char>("key");
+        QTest::addColumn<QByteArray>("coded");
+        for (auto [entry, key] : {std::pair{"Häufigkeiten", Haeufigkeiten}, {"Brechen", Brechen}}) {
+            QTest::addRow("%s, empty", entry) << key << QByteArray();
+            QTest::addRow("%s, digits, umlauts, sharp s", entry) << key << QByteArray("12 \xC4\xD6\xDC \xDF!\r\n");
+            QTest::addRow("%s, letters only after a Ctrl-Z", entry) << key << QByteArray("1\x1A" "abc");
+        }
+    }
+
+    // An information box, and nothing else: no break, no window, no file.
+    void noLetters()
+    {
+        QFETCH(char, key);
+        QFETCH(QByteArray, coded);
+        Fixture f;
+        f.Load(Code, coded);
+        int aufrufe = 0;
+        f.Form.Brechen_Routine = Fest(Gebrochen(Chiffre::Caesar, "0", ""), &aufrufe);
+        const State before = f.Snap();
+        QCOMPARE(f.Choose(key, {Answer::Button(mrOk)}), QStringList{InfoBox(KeineBuchstaben)});
+        QCOMPARE(aufrufe, 0);
+        QCOMPARE(f.Snap(), before);
+    }
+
+    // ---- The "Ergebnis" window for each kind of result ---------------------------
+
+    void resultWindow_data()
+    {
+        QTest::addColumn<Ergebnis>("ergebnis");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("takeOver");  // "Übernehmen" offered
+
+        Ergebnis caesar = Gebrochen(Chiffre::Caesar, "3", "HALLO WELT");
+        caesar.Belege.ChiQuadrat = 12.25;
+        caesar.Belege.Bewertung = -2.5;
+        caesar.Belege.BereichVon = -2.75;
+        caesar.Belege.BereichBis = -2.25;
+        QTest::newRow("broken, German") << caesar << QStringList{
+            "Der Text liest sich jetzt wie Deutsch.", "Verfahren: Cäsar", "Schlüssel: 3", "Klartext: HALLO WELT",
+            "Begründung: Um 3 Stellen zurückgeschoben passen die Buchstabenhäufigkeiten zum Deutschen "
+            "(Chi-Quadrat 12,3). Bewertung des Klartexts: -2,50 je Buchstabe, üblich für Deutsch bei dieser "
+            "Länge: -2,75 bis -2,25."} << true;
+
+        Ergebnis vigenere = Gebrochen(Chiffre::Vigenere, "LEMON", "ATTACK AT DAWN\r\nNOW", Sprache::Englisch);
+        vigenere.Belege.Periode = 5;
+        vigenere.Belege.PeriodenIndex = 0.0661;
+        vigenere.Belege.Koinzidenzindex = 0.0412;
+        QTest::newRow("broken, English") << vigenere << QStringList{
+            "Der Text liest sich jetzt wie Englisch.", "Verfahren: Vigenère", "Schlüssel: LEMON",
+            "Klartext: ATTACK AT DAWN", "NOW",
+            "Begründung: Schlüssellänge 5: Die Spalten haben im Mittel den Koinzidenzindex 0,066, der ganze "
+            "Text nur 0,041."} << true;
+
+        Ergebnis keyword = Gebrochen(Chiffre::Schluesselwort, "ZEBRA", "GEHEIM");
+        keyword.SchluesselMehrdeutig = true;
+        keyword.Belege.Koinzidenzindex = 0.077;
+        QTest::newRow("keyword, other keys alike") << keyword << QStringList{
+            "Der Text liest sich jetzt wie Deutsch.", "Verfahren: Schlüsselwort", "Schlüssel: ZEBRA",
+            "Jedes Schlüsselwort mit diesem Alphabet decodiert gleich.", "Klartext: GEHEIM",
+            "Begründung: Der Koinzidenzindex 0,077 ist der einer Sprache, aber die Häufigkeiten sind vertauscht: "
+            "jeder Buchstabe steht für einen anderen."} << true;
+
+        Ergebnis uncoded = Gebrochen(Chiffre::Caesar, "0", "KLAR");
+        uncoded.NichtCodiert = true;
+        uncoded.Belege.ChiQuadrat = 20;
+        QTest::newRow("not coded") << uncoded << QStringList{
+            "Der Text scheint nicht codiert zu sein.", "Verfahren: Cäsar", "Schlüssel: 0", "Klartext: KLAR",
+            "Begründung: Die Buchstabenhäufigkeiten passen schon unverschoben zum Deutschen (Chi-Quadrat 20,0)."}
+                                    << true;
+
+        Ergebnis transposition = Nicht_gebrochen(Chiffre::Vertauschung, Grund::ZuKurz, 40);
+        transposition.Belege.Spalten = 0;
+        QTest::newRow("recognised, too short") << transposition << QStringList{
+            "Vermutlich Vertauschung, aber nicht gebrochen.", "Verfahren: Vertauschung",
+            "Begründung: Mit 40 Buchstaben ist der Text für dieses Verfahren zu kurz. Die Buchstaben haben die "
+            "Häufigkeiten einer Sprache, nur ihre Reihenfolge ist vertauscht."} << false;
+
+        Ergebnis attempt = Nicht_gebrochen(Chiffre::Vigenere, Grund::KeinePassung, 300);
+        attempt.Schluessel = "AB";
+        attempt.Klartext = "XQZ";
+        attempt.Belege.Periode = 2;
+        attempt.Belege.PeriodenIndex = 0.05;
+        attempt.Belege.Koinzidenzindex = 0.045;
+        QTest::newRow("recognised, best attempt") << attempt << QStringList{
+            "Vermutlich Vigenère, aber nicht gebrochen.", "Verfahren: Vigenère", "Schlüssel: AB", "Klartext: XQZ",
+            "Begründung: Kein Schlüssel ergibt einen lesbaren Text. Schlüssellänge 2: Die Spalten haben im Mittel "
+            "den Koinzidenzindex 0,050, der ganze Text nur 0,045."} << false;
+
+        Ergebnis pad = Nicht_gebrochen(Chiffre::OneTimePad, Grund::Zufaellig, 200);
+        pad.Belege.Koinzidenzindex = 0.0391;
+        QTest::newRow("one-time pad") << pad << QStringList{
+            "Die Buchstaben sehen zufällig aus: vermutlich ein One Time Pad. Ein solcher Text lässt sich ohne den "
+            "Block nicht brechen.", "Verfahren: One Time Pad",
+            QStringLiteral("Begründung: Der Koinzidenzindex 0,039 ist der zufälliger Buchstaben (0,038); Deutsch hat "
+                           "%1, Englisch %2.")
+                .arg(QLocale(QLocale::German).toString(Analyse::Sprachkoinzidenz(Sprache::Deutsch), 'f', 3),
+                     QLocale(QLocale::German).toString(Analyse::Sprachkoinzidenz(Sprache::Englisch), 'f', 3))}
+                                       << false;
+
+        QTest::newRow("nothing, too short") << Nicht_gebrochen(Chiffre::Unbekannt, Grund::ZuKurz, 7) << QStringList{
+            "Kein Verfahren gefunden.", "Begründung: Mit 7 Buchstaben ist der Text zu kurz, um etwas zu sagen."}
+                                            << false;
+        Ergebnis nofit = Nicht_gebrochen(Chiffre::Unbekannt, Grund::KeinePassung, 500);
+        nofit.Belege.Koinzidenzindex = 0.052;
+        QTest::newRow("nothing fits") << nofit << QStringList{
+            "Kein Verfahren gefunden.",
+            "Begründung: Keines der Verfahren von Vexaro passt zu diesem Text. Koinzidenzindex des Texts: 0,052."}
+                                      << false;
+    }
+
+    // The verdict as the first line, the fields that the result has, and
+    // "Übernehmen" only for a broken text; "Schließen" changes nothing.
+    void resultWindow()
+    {
+        QFETCH(Ergebnis, ergebnis);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, takeOver);
+        Fixture f;
+        f.Load(Code, "Irgendein Text");
+        f.Form.Brechen_Routine = Fest(ergebnis);
+        const State before = f.Snap();
+        QCOMPARE(f.Choose(Brechen, {Answer::Form(mrCancel)}),
+                 QStringList{Form(QStringLiteral("Ergebnis"), lines, takeOver ? mbOK | mbCancel : mbCancel)});
+        QCOMPARE(f.Snap(), before);
+    }
+
+    // ---- "Übernehmen" --------------------------------------------------------------
+
+    void takeOver_data()
+    {
+        QTest::addColumn<Ergebnis>("ergebnis");
+        QTest::addColumn<QByteArray>("coded");
+        QTest::addColumn<QByteArray>("plain");  // as "Decodieren" gives it with that key
+        const QByteArray plain("HALLO WELT\r\nZWEITE ZEILE");
+        QTest::newRow("Cäsar") << Gebrochen(Chiffre::Caesar, "3", plain) << QByteArray("KDOOR ZHOW\r\nCZHLWH CHLOH")
+                               << plain;
+        QTest::newRow("Schlüsselwort") << Gebrochen(Chiffre::Schluesselwort, "Geheimsprachen", plain)
+                                       << QByteArray("RGBBJ WMBT\r\nZWMATM ZMABM") << plain;
+        QTest::newRow("Vigenère") << Gebrochen(Chiffre::Vigenere, "LEMON", plain)
+                                  << QByteArray("SEXZB HIXH\r\nMHIUHR KIUZR") << plain;
+        QTest::newRow("Vertauschung, rank letters") << Gebrochen(Chiffre::Vertauschung, "FCBDAE", plain)
+                                                    << QByteArray("OWELT EALT\r\nELZZWE IHEIL") << plain;
+        // The routine decides, not the result's Klartext.
+        QTest::newRow("Klartext of the result not used") << Gebrochen(Chiffre::Caesar, "1", "ANDERS")
+                                                         << QByteArray("Ibmmp") << QByteArray("HALLO");
+    }
+
+    // Decodes through "Code.tmp", the routine and "Klar.tmp" as "Decodieren"
+    // does: an unchanged plain pane is replaced without a question.
+    void takeOver()
+    {
+        QFETCH(Ergebnis, ergebnis);
+        QFETCH(QByteArray, coded);
+        QFETCH(QByteArray, plain);
+        Fixture f;
+        f.Load(Code, coded);
+        f.Form.Brechen_Routine = Fest(ergebnis);
+        State expected = f.Snap();
+        QCOMPARE(f.Choose(Brechen, {Answer::Form(mrOk)}).size(), 1);
+        expected.Tmp[Code] = coded;
+        expected.Pane[Klar] = expected.Tmp[Klar] = plain;
+        QCOMPARE(f.Snap(), expected);
+    }
+
+    void takeOverAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << int(mrYes);
+        QTest::newRow("No") << int(mrNo);
+    }
+
+    // A changed plain pane brings the discard question; any answer but Yes
+    // ends the command with nothing written.
+    void takeOverAsksFirst()
+    {
+        QFETCH(int, answer);
+        Fixture f;
+        f.Load(Code, "KDOOR");
+        f.Load(Klar, "eigener Text");
+        f.Form.Brechen_Routine = Fest(Gebrochen(Chiffre::Caesar, "3", "HALLO"));
+        State expected = f.Snap();
+        const QStringList shown = f.Choose(Brechen, {Answer::Form(mrOk), Answer::Button(TModalResult(answer))});
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1], DiscardQuestion());
+        if (answer == int(mrYes)) {
+            expected.Tmp[Code] = "KDOOR";
+            expected.Pane[Klar] = expected.Tmp[Klar] = "HALLO";
+            expected.Flag[Klar] = false;
+        }
+        QCOMPARE(f.Snap(), expected);
+    }
+
+    // An error shows as with "Decodieren": the routine cannot create "Klar.tmp".
+    void takeOverShowsErrors()
+    {
+        Fixture f;
+        f.Load(Code, "KDOOR");
+        f.Load(Klar, "alt");
+        QVERIFY(QDir().mkdir(f.File(Klar)));
+        f.Form.Brechen_Routine = Fest(Gebrochen(Chiffre::Caesar, "3", "HALLO"));
+        State expected = f.Snap();
+        const QStringList shown = f.Choose(Brechen, {Answer::Form(mrOk), Answer::Button(mrYes), Answer::ErrorOk()});
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[2], ErrorBox(QStringLiteral("File access denied.")));
+        expected.Tmp[Code] = "KDOOR";
+        QCOMPARE(f.Snap(), expected);
+    }
+
+    // ---- The break in the background ----------------------------------------------
+
+    // It reads the coded pane as it stands; "Abbrechen" as soon as the progress
+    // shows leaves every pane, flag and file as it was.
+    void cancel()
+    {
+        Fixture f;
+        f.Load(Code, "Geheim\r\nText");
+        f.Load(Klar, "Klar");
+        WriteAll(f.File(Code), "alt");
+        LangsamerBruch bruch;
+        bruch.Ergebnis_ = Gebrochen(Chiffre::Caesar, "0", "GEHEIM");
+        f.Form.Brechen_Routine = bruch.Routine();
+        const State before = f.Snap();
+        QCOMPARE(f.Choose(Brechen, {Answer::ProgressCancel()}), QStringList{Progress()});
+        QVERIFY(bruch.Abbruch_gesehen);
+        QCOMPARE(QByteArray::fromStdString(bruch.Gelesen), QByteArray("Geheim\r\nText"));
+        QCOMPARE(f.Snap(), before);
+    }
+
+    // A break that ends while its progress shows gives its result.
+    void progressThenResult()
+    {
+        Fixture f;
+        f.Load(Code, "KDOOR");
+        LangsamerBruch bruch;
+        bruch.Ergebnis_ = Gebrochen(Chiffre::Caesar, "3", "HALLO");
+        f.Form.Brechen_Routine = bruch.Routine();
+        Waehrenddessen(bruch, [&] { QTimer::singleShot(500, [&] { bruch.Freigegeben = true; }); });
+        const QStringList shown = f.Choose(Brechen, {Answer::ProgressWait(), Answer::Form(mrCancel)});
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], Progress());
+        QCOMPARE(Verdict(shown), QStringLiteral("Der Text liest sich jetzt wie Deutsch."));
+        QVERIFY(!bruch.Abbruch_gesehen);
+    }
+
+    // While it runs the window takes no input (typing, another break, a
+    // menu) but goes on painting.
+    void noInputDuringBreak()
+    {
+        Fixture f;
+        f.Load(Code, "KDOOR");
+        LangsamerBruch bruch;
+        bruch.Ergebnis_ = Gebrochen(Chiffre::Caesar, "3", "HALLO");
+        f.Form.Brechen_Routine = bruch.Routine();
+        const State before = f.Snap();
+        int paints = 0;
+        bool menuOpened = false;
+        struct PaintCounter : QObject {
+            int* Count;
+            explicit PaintCounter(int* count) : Count(count) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++*Count;
+                return false;
+            }
+        } counter(&paints);
+        Waehrenddessen(bruch, [&] {
+            f.Form.M_Codetext->setFocus();
+            TypeText(f.Form.M_Codetext, QStringLiteral("xyz"));
+            QTest::keyClick(f.Form.M_Codetext, Qt::Key_A, Qt::AltModifier);
+            QTest::mouseClick(f.Form.Menu_Main->Bar(), Qt::LeftButton, {},
+                              f.Form.Menu_Main->Bar()->actionGeometry(f.Form.MI_Analyse->Action()).center());
+            menuOpened = f.Form.MI_Analyse->DropDown()->isVisible();
+            f.Form.M_Codetext->viewport()->installEventFilter(&counter);
+            f.Form.M_Codetext->viewport()->update();
+            QTest::qWait(100);
+            f.Form.M_Codetext->viewport()->removeEventFilter(&counter);
+            bruch.Freigegeben = true;
+        });
+        const KeinFortschritt ohne;
+        const QStringList shown = f.Choose(Brechen, {Answer::Form(mrCancel)});
+        QCOMPARE(Verdict(shown), QStringLiteral("Der Text liest sich jetzt wie Deutsch."));
+        QVERIFY(!menuOpened);
+        QVERIFY(paints > 0);
+        QCOMPARE(f.Snap(), before);
+        // Afterwards the window takes input again.
+        TypeText(f.Form.M_Codetext, QStringLiteral("x"));
+        QVERIFY(f.Form.M_Codetext->Text().find('x') != std::string::npos);
+    }
+
+    void closingDuringBreak_data()
+    {
+        QTest::addColumn<bool>("changed");  // the plain pane changed: the close question comes
+        QTest::addColumn<int>("answer");
+        QTest::newRow("nothing changed") << false << int(mrNone);
+        QTest::newRow("changed, Yes") << true << int(mrYes);
+        QTest::newRow("changed, No: the break goes on") << true << int(mrNo);
+    }
+
+    // Closing the window cancels the break and waits for it before it closes.
+    void closingDuringBreak()
+    {
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        Fixture f;
+        f.OpenCoded("KDOOR");
+        if (changed)
+            f.Load(Klar, "ungesichert");
+        LangsamerBruch bruch;
+        bruch.Ergebnis_ = Gebrochen(Chiffre::Caesar, "3", "HALLO");
+        f.Form.Brechen_Routine = bruch.Routine();
+        bool closed = false;
+        bool endedBeforeClosed = false;
+        const KeinFortschritt ohne;
+        Waehrenddessen(bruch, [&] {
+            closed = f.Form.close();
+            endedBeforeClosed = bruch.Beendet;
+            bruch.Freigegeben = true;
+        });
+        const bool goesOn = answer == int(mrNo);
+        if (changed)
+            DialogScript::Queue(Answer::Button(TModalResult(answer)));
+        const QStringList shown = f.Choose(Brechen, goesOn ? std::initializer_list<TScriptedAnswer>{Answer::Form(mrCancel)}
+                                                           : std::initializer_list<TScriptedAnswer>{});
+        QCOMPARE(closed, !goesOn);
+        QCOMPARE(f.Form.isVisible(), goesOn);
+        if (!goesOn) {
+            QVERIFY(endedBeforeClosed);
+            QVERIFY(bruch.Abbruch_gesehen);
+        }
+        QCOMPARE(shown.size(), goesOn ? 2 : (changed ? 1 : 0));
+        QCOMPARE(shown.contains(DiscardQuestion()), changed);
+        if (goesOn)
+            QCOMPARE(Verdict(shown), QStringLiteral("Der Text liest sich jetzt wie Deutsch."));
+        QCOMPARE(QByteArray::fromStdString(f.Form.M_Klartext->Text()), changed ? QByteArray("ungesichert") : QByteArray());
+    }
+
+    // A failure of the break shows in the stop box; nothing else happens.
+    void breakFails()
+    {
+        Fixture f;
+        f.Load(Code, "KDOOR");
+        f.Form.Brechen_Routine = [](const std::string&, const Analyse::Steuerung&, bool&) -> Ergebnis {
+            throw std::bad_alloc();
+        };
+        const State before = f.Snap();
+        QCOMPARE(f.Choose(Brechen, {Answer::ErrorOk()}), QStringList{ErrorBox(QStringLiteral("Out of memory."))});
+        QCOMPARE(f.Snap(), before);
+    }
+
+    // ---- The real analysis core --------------------------------------------------
+
+    // A text that is not coded reads as it stands, the same every time, and
+    // "Übernehmen" gives it upper-cased.
+    void realCoreUncodedText()
+    {
+        Fixture f;
+        f.Load(Code, Deutsch);
+        const QStringList first = f.Choose(Brechen, {Answer::Form(mrCancel)});
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(Verdict(first), QStringLiteral("Der Text scheint nicht codiert zu sein."));
+        QVERIFY2(first[0].contains(QStringLiteral("\nVerfahren: Cäsar\nSchlüssel: 0\n")), qPrintable(first[0]));
+        QCOMPARE(f.Choose(Brechen, {Answer::Form(mrOk)}), first);
+        QCOMPARE(QByteArray::fromStdString(f.Form.M_Klartext->Text()), Deutsch.toUpper());
+        QVERIFY(!f.Form.IsKlarGeaendert());
+    }
+
+    // The counts and indices of a text whose numbers follow from their definitions.
+    void frequencyNumbers()
+    {
+        Fixture f;
+        f.Load(Code, "AaAb, 1");
+        const QStringList shown = f.Choose(Haeufigkeiten, {Answer::Form(mrCancel)});
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(QStringLiteral("form \"Häufigkeiten\": \"Buchstaben: 4\nKoinzidenzindex: "
+                                                    "Text 0,500 · Deutsch ")),
+                 qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QStringLiteral(" · zufällig 0,038\nVergleich mit: ")), qPrintable(shown[0]));
+    }
+
+    // ---- The real windows, keyboard only ---------------------------------------------
+
+    // "Häufigkeiten": the tables a screen reader reads, the language by
+    // Alt+E and Alt+D, the system's font, Esc closes.
+    void frequencyWindowByKeyboard()
+    {
+        UseRealDialogs({TDialogKind::Form});
+        Fixture f;
+        f.Load(Code, "ABABAB");
+        QString letterA, letterB, columns1, columns2, columns3, header, headerAfter, headerBack;
+        bool systemFont = false, closed = false;
+        WhenModal<TF_Haeufigkeiten>([&](TF_Haeufigkeiten* w) {
+            // Its access keys work in the active window. Offscreen, the closing
+            // menu may hand the activation back to the main window meanwhile.
+            if (!QTest::qWaitFor([w] {
+                    w->activateWindow();
+                    return QApplication::activeWindow() == w;
+                }, 3000))
+                Failures() << QStringLiteral("\"Häufigkeiten\" not active");
+            const auto cell = [](QTableWidget* table, int row, int column) {
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(table);
+                QAccessibleInterface* c = iface && iface->tableInterface() ? iface->tableInterface()->cellAt(row, column)
+                                                                          : nullptr;
+                return c ? c->text(QAccessible::Name) : QStringLiteral("<no cell>");
+            };
+            letterA = cell(w->T_Buchstaben, 0, 1);
+            letterB = cell(w->T_Buchstaben, 1, 1);
+            columns1 = cell(w->T_Spalten, 0, 1);
+            columns2 = cell(w->T_Spalten, 1, 1);
+            columns3 = cell(w->T_Spalten, 2, 1);
+            header = w->T_Buchstaben->horizontalHeaderItem(2)->text();
+            // An access key clicks its button after a moment.
+            QTest::keyClick(w, Qt::Key_E, Qt::AltModifier);
+            (void)QTest::qWaitFor([w] { return w->RB_Englisch->isChecked(); }, 2000);
+            headerAfter = w->T_Buchstaben->horizontalHeaderItem(2)->text();
+            QTest::keyClick(w, Qt::Key_D, Qt::AltModifier);
+            (void)QTest::qWaitFor([w] { return w->RB_Deutsch->isChecked(); }, 2000);
+            headerBack = w->T_Buchstaben->horizontalHeaderItem(2)->text();
+            systemFont = w->T_Buchstaben->font() == QApplication::font() && w->D_Buchstaben->font() == QApplication::font();
+            QTest::keyClick(w, Qt::Key_Escape);
+            closed = !w->isVisible();
+        });
+        f.Choose(Haeufigkeiten, {});
+        QCOMPARE(Failures(), QStringList());
+        QCOMPARE(letterA, QStringLiteral("50,0"));
+        QCOMPARE(letterB, QStringLiteral("50,0"));
+        QCOMPARE(columns1, QStringLiteral("0,400"));  // 12 pairs of 30
+        QCOMPARE(columns2, QStringLiteral("1,000"));  // AAA and BBB
+        QCOMPARE(columns3, QStringLiteral("0,000"));  // AB, AB, AB
+        QVERIFY2(header == QLatin1String("Deutsch (%)") || header == QLatin1String("Englisch (%)"), qPrintable(header));
+        QCOMPARE(headerAfter, QStringLiteral("Englisch (%)"));
+        QCOMPARE(headerBack, QStringLiteral("Deutsch (%)"));
+        QVERIFY(systemFont);
+        QVERIFY(closed);
+    }
+
+    void resultWindowByKeyboard_data()
+    {
+        QTest::addColumn<bool>("broken");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("broken, Enter takes it over") << true << int(Qt::Key_Return) << true;
+        QTest::newRow("broken, Esc closes") << true << int(Qt::Key_Escape) << false;
+        QTest::newRow("not broken, Enter closes") << false << int(Qt::Key_Return) << false;
+    }
+
+    // The real "Ergebnis": fields named for a screen reader, the key
+    // selectable, "Übernehmen" the default and only for a broken text.
+    void resultWindowByKeyboard()
+    {
+        QFETCH(bool, broken);
+        QFETCH(int, key);
+        QFETCH(bool, decoded);
+        UseRealDialogs({TDialogKind::Form});
+        Fixture f;
+        f.Load(Code, "KDOOR");
+        Ergebnis e = broken ? Gebrochen(Chiffre::Schluesselwort, "ZEBRA", "HALLO")
+                            : Nicht_gebrochen(Chiffre::Vigenere, Grund::ZuKurz, 5);
+        e.SchluesselMehrdeutig = broken;
+        f.Form.Brechen_Routine = Fest(e);
+        QString title, verdict, description, buttons, defaultButton;
+        QStringList names;
+        bool keySelectable = false;
+        WhenModal<TF_Ergebnis>([&](TF_Ergebnis* w) {
+            title = w->windowTitle();
+            verdict = w->L_Urteil->text();
+            description = w->accessibleDescription();
+            for (QWidget* field : std::initializer_list<QWidget*>{w->E_Verfahren, w->E_Schluessel, w->M_Klartext,
+                                                                   w->L_Begruendung})
+                if (field)
+                    names << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+                buttons += b->text() + QLatin1Char(';');
+                if (b->isDefault())
+                    defaultButton = b->text();
+            }
+            if (w->E_Schluessel) {
+                w->E_Schluessel->setFocus();
+                QTest::keyClick(w->E_Schluessel, Qt::Key_A, Qt::ControlModifier);
+                keySelectable = w->E_Schluessel->isReadOnly() && w->E_Schluessel->selectedText() == QLatin1String("ZEBRA");
+            }
+            QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key(key));
+        });
+        f.Choose(Brechen, {});
+        QCOMPARE(Failures(), QStringList());
+        QCOMPARE(title, QStringLiteral("Ergebnis"));
+        QCOMPARE(description, verdict);
+        if (broken) {
+            QCOMPARE(verdict, QStringLiteral("Der Text liest sich jetzt wie Deutsch."));
+            QCOMPARE(names, (QStringList{"Verfahren", "Schlüssel", "Klartext", "Begründung"}));
+            QCOMPARE(buttons, QStringLiteral("Übernehmen;Schließen;"));
+            QCOMPARE(defaultButton, QStringLiteral("Übernehmen"));
+            QVERIFY(keySelectable);
+        } else {
+            QCOMPARE(verdict, QStringLiteral("Vermutlich Vigenère, aber nicht gebrochen."));
+            QCOMPARE(names, (QStringList{"Verfahren", "Begründung"}));
+            QCOMPARE(buttons, QStringLiteral("Schließen;"));
+            QCOMPARE(defaultButton, QStringLiteral("Schließen"));
+        }
+        // Keyword "ZEBRA": alphabet ZEBRACDFGHIJKLMNOPQSTUVWXY; K stands at M, D at G, O at Q, R at D.
+        QCOMPARE(QByteArray::fromStdString(f.Form.M_Klartext->Text()), decoded ? QByteArray("MGQQD") : QByteArray());
+    }
+
+    void progressByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::newRow("Enter on Abbrechen") << int(Qt::Key_Return);
+        QTest::newRow("Space on Abbrechen") << int(Qt::Key_Space);
+    }
+
+    // The real progress dialog: it shows after a moment, titled "Brechen",
+    // with how far the break is and "Abbrechen", which ends it at once.
+    void progressByKeyboard()
+    {
+        QFETCH(int, key);
+        UseRealDialogs({TDialogKind::Progress});
+        Fixture f;
+        f.Load(Code, "KDOOR");
+        LangsamerBruch bruch;
+        f.Form.Brechen_Routine = bruch.Routine();
+        QString title, button;
+        int value = -1;
+        bool hiddenAtOnce = false;
+        qint64 shownAfter = -1;
+        QElapsedTimer clock;
+        Waehrenddessen(bruch, [&] {
+            clock.start();
+            QDialog* dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = ProgressDialog()) != nullptr; }, 3000)) {
+                Failures() << QStringLiteral("no progress dialog");
+                return;
+            }
+            shownAfter = clock.elapsed();
+            title = dialog->windowTitle();
+            auto* cancel = dialog->findChild<QPushButton*>();
+            button = cancel ? cancel->text() : QString();
+            (void)QTest::qWaitFor([&] { return dialog->findChild<QProgressBar*>()->value() == 500; }, 2000);
+            value = dialog->findChild<QProgressBar*>()->value();
+            QTest::keyClick(QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog
+                                ? QApplication::focusWidget()
+                                : cancel,
+                            Qt::Key(key));
+            hiddenAtOnce = !dialog->isVisible();
+        });
+        const QStringList shown = f.Choose(Brechen, {});
+        QCOMPARE(Failures(), QStringList());
+        QCOMPARE(shown, QStringList());  // no "Ergebnis"
+        QVERIFY2(shownAfter >= 0 && shownAfter < 2000, qPrintable(QString::number(shownAfter)));
+        QCOMPARE(title, QStringLiteral("Brechen"));
+        QCOMPARE(button, QStringLiteral("Abbrechen"));
+        QCOMPARE(value, 500);
+        QVERIFY(hiddenAtOnce);
+        QVERIFY(bruch.Abbruch_gesehen);
+        QVERIFY(!ProgressDialog());
+    }
+};
+
+QTEST_MAIN(AnalyseCommandsTest)
+#include "test_AnalyseCommands.moc"
