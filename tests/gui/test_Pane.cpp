@@ -301,6 +301,26 @@ private slots:
         QCOMPARE(Bytes(w->Text()), QByteArray::fromStdString(PaneText::Encode(text)));
     }
 
+    // A piece of a long line emptied by a selection takes the next Delete as
+    // any place in the line would: the line break after it goes.
+    void emptiedPieceTakesTheNextDelete()
+    {
+        const QString text = Digits(5000) + "\nzeile";  // pieces of 2500 and 2500
+        Pane pane;
+        TPaneEditRun run(pane.memo);
+        QVERIFY(run.Run(text, {}).isEmpty());  // loads the text
+        QTextCursor selection(pane.memo.document());
+        selection.setPosition(run.Position(2500));
+        selection.setPosition(run.Position(5000), QTextCursor::KeepAnchor);
+        pane.memo.setTextCursor(selection);
+        QTest::keyClick(&pane.memo, Qt::Key_Delete);
+        QTest::keyClick(&pane.memo, Qt::Key_Delete);
+        const QByteArray shown = Bytes(pane.memo.Text());
+        const QByteArray expected = QByteArray::fromStdString(PaneText::Encode(Digits(2500) + "zeile"));
+        QCOMPARE(shown.mid(2495), expected.mid(2495));  // where the line break was
+        QCOMPARE(shown, expected);
+    }
+
     // Ctrl+Delete and Ctrl+Backspace where a line is cut after a blank remove
     // the word beside the caret, whichever side of the cut it stands.
     void wordDeletionAtACut_data()
