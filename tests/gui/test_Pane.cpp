@@ -62,16 +62,12 @@ struct Pane {
         memo.LoadFromBytes(View(bytes));
         changes = 0;
     }
-    // Puts the caret at a place of the text as a file holds it (no line breaks before it).
-    void PlaceCaret(int offset)
+    // Puts the caret a number of characters before the end of the text.
+    void PlaceCaretBeforeEnd(int characters)
     {
-        QTextBlock block = memo.document()->begin();
-        while (block.next().isValid() && block.length() - 1 < offset) {
-            offset -= block.length() - 1;
-            block = block.next();
-        }
-        QTextCursor cursor(block);
-        cursor.setPosition(block.position() + offset);
+        QTextCursor cursor(memo.document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, characters);
         memo.setTextCursor(cursor);
     }
     void Drop(const QString& text)
@@ -442,7 +438,7 @@ private slots:
             text.back() = '.';
         Pane pane;
         pane.Load(text);
-        pane.PlaceCaret(text.size() - 10);
+        pane.PlaceCaretBeforeEnd(10);
         if (select)
             QTest::keyClick(&pane.memo, Qt::Key_Right, Qt::ShiftModifier);
 
@@ -483,7 +479,7 @@ private slots:
         QByteArray text = DigitBytes(qsizetype(TMemo::Capacity) - 2);
         Pane pane;
         pane.Load(text);
-        pane.PlaceCaret(text.size());
+        pane.PlaceCaretBeforeEnd(0);
         QTest::keyClick(&pane.memo, Qt::Key_X);  // one byte below the capacity
         DialogScript::Queue(Answer::ErrorOk());
         Paste(&pane.memo, QStringLiteral("yz"));

@@ -16,7 +16,8 @@
 // marks say which, no piece is empty and no block is longer than LongestBlock.
 // It restores that after every change of the document, whatever made it, in
 // the change's own undo step. Undo and redo bring back states that were whole
-// when they were made: they get no repair and keep the redo history.
+// when they were made, so they find nothing to repair, and an undo is not even
+// looked at: the redo history stays as it is.
 //
 // Two things it needs from whoever edits the document:
 // - Line breaks enter through Insert. Qt's own insertion of a line break gives
