@@ -5,14 +5,20 @@
 // jumping to its end and paging through it, and does the same with lines as
 // long as the capacity allows: one line without a blank, one with a blank
 // every 2 MiB, and lines of 100000 bytes (open, type a character at the end,
-// page back, paste; medians).
+// page back, paste; medians). Last, 300 lines of 4000 letters, of which the
+// last is joined 32 times with the line before it by Backspace at its start
+// (median and longest time of a join).
 //
 // Goals: opening (until the pane has been laid out and painted) and saving
 // each under 1 s median; peak memory under 10 times the file size; a line as
-// long as the capacity opens and pastes in under 2 s, and a key or a page
-// takes under 0.1 s.
+// long as the capacity opens and pastes in under 2 s, and a key, a page or a
+// join takes under 0.1 s.
 //
 //   build/bench/bench_pane          (runs offscreen unless QT_QPA_PLATFORM is set)
+//   build/bench/bench_pane --long-lines
+//                                   only the line as long as the capacity without a
+//                                   blank and the joins, with the peak memory after
+//                                   each: for comparing two builds run one after the other
 #include "Cp1252.h"
 #include "GermanText.h"
 #include "FormLayout.h"
@@ -25,11 +31,14 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTest>
 
 #include <algorithm>
+#include <numeric>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <sys/resource.h>
@@ -141,6 +150,60 @@ bool MeasureLongLine(TMemo* pane, const QString& file, const char* what)
     return Median(opens) < 2.0 && Median(pastes) < 2.0 && Median(keys) < 0.1 && Median(pages) < 0.1;
 }
 
+// The document position where a line starts, found from the pane's text
+// alone (a block break is a line break where the text has a CR LF), so that
+// it holds however the pane holds its lines.
+int LineStart(TMemo* pane, int line)
+{
+    const std::string text = pane->Text();
+    std::size_t at = 0;  // where the block starts in the text
+    int number = 0;
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+        if (block != pane->document()->begin() && text.compare(at, 2, "\r\n") == 0) {
+            at += 2;
+            if (++number == line)
+                return block.position();
+        }
+        at += std::size_t(block.length() - 1);
+    }
+    return -1;
+}
+
+// Opens 300 lines of 4000 letters and joins the last 32 times with the line
+// before it: the caret to its start, Backspace. Prints the median and longest
+// join; true if the median is under 0.1 s.
+bool MeasureJoins(TMemo* pane, const QString& file)
+{
+    constexpr int Lines = 300, Length = 4000, Joins = 32;
+    QByteArray text;
+    for (int i = 0; i < Lines; ++i)
+        text += QByteArray(Length, char('a' + i % 26)) + (i + 1 < Lines ? "\r\n" : "");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return false;
+    out.close();
+    pane->Clear();
+    pane->LoadFromFile(file);
+    Settle(pane);
+    std::vector<double> joins;
+    QElapsedTimer timer;
+    for (int i = 0; i < Joins; ++i) {
+        QTextCursor caret(pane->document());
+        caret.setPosition(LineStart(pane, Lines - 1 - i));
+        pane->setTextCursor(caret);
+        Settle(pane);
+        timer.start();
+        QTest::keyClick(pane, Qt::Key_Backspace);
+        Settle(pane);
+        joins.push_back(Seconds(timer));
+    }
+    const bool joined = pane->Text().size() == std::size_t(text.size() - 2 * Joins);
+    std::printf("32 joins of lines of 4000 letters%s: median %.4f s, longest %.4f s, all %.3f s; peak memory now %.1f MiB\n",
+                joined ? "" : " (TEXT WRONG)", Median(joins), *std::max_element(joins.begin(), joins.end()),
+                std::accumulate(joins.begin(), joins.end(), 0.0), PeakKiB() / 1024.0);
+    return joined && Median(joins) < 0.1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,6 +212,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    const bool longLinesOnly = argc > 1 && std::strcmp(argv[1], "--long-lines") == 0;
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("gross.kla"));
     const QString target = dir.filePath(QStringLiteral("kopie.kla"));
@@ -170,6 +234,18 @@ int main(int argc, char** argv)
     }
     Settle(pane);
     const long baseKiB = PeakKiB();
+
+    if (longLinesOnly) {
+        const QString longLine = dir.filePath(QStringLiteral("zeile.kla"));
+        if (!WriteLongLine(longLine, qsizetype(TMemo::Capacity), 0))
+            return 1;
+        pane->setFocus();
+        const bool lineOk = MeasureLongLine(pane, longLine, "one 16 MiB line without a blank");
+        const bool joinsOk = MeasureJoins(pane, longLine);
+        std::printf("goals for long lines (open, paste < 2 s; key, page, join < 0.1 s): %s\n",
+                    lineOk && joinsOk ? "met" : "MISSED");
+        return 0;
+    }
 
     std::vector<double> loads, reloads, saves;
     long firstOpenKiB = 0, heldKiB = 0;
@@ -265,9 +341,10 @@ int main(int argc, char** argv)
     if (!WriteLongLine(longLine, qsizetype(TMemo::Capacity), 0, 100000))
         return 1;
     longLinesOk = MeasureLongLine(pane, longLine, "lines of 100000 bytes without a blank") && longLinesOk;
+    longLinesOk = MeasureJoins(pane, longLine) && longLinesOk;
 
     const bool ok = Median(loads) < 1.0 && Median(saves) < 1.0 && afterSaveKiB < 10 * fileKiB;
     std::printf("goals (open, save < 1 s; peak < 10 x file): %s\n", ok ? "met" : "MISSED");
-    std::printf("goals for long lines (open, paste < 2 s; key, page < 0.1 s): %s\n", longLinesOk ? "met" : "MISSED");
+    std::printf("goals for long lines (open, paste < 2 s; key, page, join < 0.1 s): %s\n", longLinesOk ? "met" : "MISSED");
     return 0;
 }

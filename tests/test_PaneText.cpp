@@ -175,6 +175,11 @@ private slots:
         QTest::newRow("blank in the last quarter") << "abcdef ghij" << 8 << 7;
         QTest::newRow("blank too early: at the limit") << "ab cdefghij" << 8 << 8;
         QTest::newRow("blank just past the limit ignored") << "abcdefgh ij" << 8 << 8;
+        // The last quarter of a block's 4096 characters starts at index 3072.
+        const auto blankAt = [](int index) { return QString(5000, u'x').replace(index, 1, u' '); };
+        QTest::newRow("blank opening the last quarter") << blankAt(3072) << 4096 << 3073;
+        QTest::newRow("blank just before the last quarter") << blankAt(3071) << 4096 << 4096;
+        QTest::newRow("blank ending the first limit characters") << blankAt(4095) << 4096 << 4096;
     }
 
     void pieceEnd()

@@ -1,6 +1,8 @@
 // A text pane on its own: lines longer than a block may be, and the capacity
 // on every way that text comes in.
 #include "GuiTestBase.h"
+#include "PaneText.h"
+#include "PaneEditRun.h"
 #include "StdCtrls.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -8,6 +10,8 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(std::vector<TEdit>)
 
 
 namespace {
@@ -23,12 +27,9 @@ std::string_view View(const QByteArray& bytes)
 }
 
 // Digits without a blank, so that every character tells where it stood.
-QByteArray Digits(qsizetype length)
+QByteArray DigitBytes(qsizetype length)
 {
-    QByteArray line(length, '0');
-    for (qsizetype i = 0; i < length; ++i)
-        line[i] = char('0' + i % 10);
-    return line;
+    return Digits(int(length)).toLatin1();
 }
 
 qsizetype LongestBlock(const QTextDocument* document)
@@ -61,16 +62,12 @@ struct Pane {
         memo.LoadFromBytes(View(bytes));
         changes = 0;
     }
-    // Puts the caret at a place of the text as a file holds it (no line breaks before it).
-    void PlaceCaret(int offset)
+    // Puts the caret a number of characters before the end of the text.
+    void PlaceCaretBeforeEnd(int characters)
     {
-        QTextBlock block = memo.document()->begin();
-        while (block.next().isValid() && block.length() - 1 < offset) {
-            offset -= block.length() - 1;
-            block = block.next();
-        }
-        QTextCursor cursor(block);
-        cursor.setPosition(block.position() + offset);
+        QTextCursor cursor(memo.document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, characters);
         memo.setTextCursor(cursor);
     }
     void Drop(const QString& text)
@@ -112,14 +109,14 @@ private slots:
     void longLinesKeepTheirText_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("one line without a blank") << Digits(100000);
-        QByteArray blanks = Digits(100000);
+        QTest::newRow("one line without a blank") << DigitBytes(100000);
+        QByteArray blanks = DigitBytes(100000);
         for (qsizetype i = 3000; i < blanks.size(); i += 3000)
             blanks[i] = ' ';
         QTest::newRow("a blank every 3000") << blanks;
         QTest::newRow("prose") << QByteArray("Ein Wort nach dem anderen. ").repeated(2000);
-        QTest::newRow("long and short lines") << Digits(20000) + "\r\n\r\nkurz\r\n" + Digits(9000) + "\r\n";
-        QTest::newRow("just at a cut") << Digits(4096) + "\r\n" + Digits(4097) + "\r\n" + Digits(8192);
+        QTest::newRow("long and short lines") << DigitBytes(20000) + "\r\n\r\nkurz\r\n" + DigitBytes(9000) + "\r\n";
+        QTest::newRow("just at a cut") << DigitBytes(4096) + "\r\n" + DigitBytes(4097) + "\r\n" + DigitBytes(8192);
     }
 
     void longLinesKeepTheirText()
@@ -153,7 +150,7 @@ private slots:
         QFont font(QStringLiteral("courier new"));
         font.setPixelSize(13);
         pane.memo.setFont(font);
-        pane.Load(Digits(30000));
+        pane.Load(DigitBytes(30000));
         QTest::keyClick(&pane.memo, Qt::Key_End, Qt::ControlModifier);
         for (int i = 0; i < 20; ++i)  // keys of many characters each, to be quick
             QTest::sendKeyEvent(QTest::Click, &pane.memo, Qt::Key_unknown, QString(250, u'x'), Qt::NoModifier);
@@ -171,96 +168,234 @@ private slots:
         QCOMPARE(rows.count(rows.first()), rows.size());
     }
 
-    // Edits in a long line act on its characters, never on how it is held;
-    // each is one undo step and comes back with redo.
-    void editsInALongLine_data()
+    // Edits in long lines act on their characters, never on how the lines
+    // are held; each is one undo step and comes back with redo. Each row is a
+    // text and its edits by places in the text (see PaneEditRun.h), run on a
+    // pane in its own font, which is not fixed-pitch: there a loaded line is cut
+    // every 4096 characters until less than two blocks are left, which are cut in halves.
+    void editsInLongLines_data()
     {
-        QTest::addColumn<int>("caret");  // where the caret stands in the text
-        QTest::addColumn<QString>("edit");
-        QTest::addColumn<QByteArray>("expected");
-        const QByteArray line = Digits(10000);
-        const auto edited = [&line](qsizetype at, qsizetype removed, const QByteArray& inserted) {
-            return QByteArray(line).replace(at, removed, inserted);
-        };
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::vector<TEdit>>("edits");
+        using E = TEdit;
+        const E undo{E::Undo}, redo{E::Redo};
+
+        const QString line = Digits(10000);  // pieces of 4096, 2952 and 2952
         for (const int at : {4096, 4095, 6000}) {
-            QTest::addRow("Backspace at %d", at) << at << "backspace" << edited(at - 1, 1, "");
-            QTest::addRow("Delete at %d", at) << at << "delete" << edited(at, 1, "");
-            QTest::addRow("typing at %d", at) << at << "type" << edited(at, 0, "a");
-            QTest::addRow("Return at %d", at) << at << "return" << edited(at, 0, "\r\n");
-            QTest::addRow("paste at %d", at) << at << "paste" << edited(at, 0, "x\r\ny");
+            for (const bool atPieceEnd : {false, true}) {
+                if (atPieceEnd && at != 4096)
+                    continue;
+                const char* side = atPieceEnd ? ", at the end of a piece" : "";
+                QTest::addRow("Backspace at %d%s", at, side) << line << std::vector<E>{{E::Backspace, at, at, {}, atPieceEnd}, undo, redo};
+                QTest::addRow("Delete at %d%s", at, side) << line << std::vector<E>{{E::Delete, at, at, {}, atPieceEnd}, undo, redo};
+                QTest::addRow("typing at %d%s", at, side) << line << std::vector<E>{{E::Type, at, at, "a", atPieceEnd}, undo, redo};
+                QTest::addRow("Return at %d%s", at, side) << line << std::vector<E>{{E::Return, at, at, {}, atPieceEnd}, undo, redo};
+                QTest::addRow("paste at %d%s", at, side) << line << std::vector<E>{{E::Paste, at, at, "x\r\ny", atPieceEnd}, undo, redo};
+            }
         }
-        QTest::newRow("paste of a long line") << 5000 << "paste long" << edited(5000, 0, Digits(20000));
-        QTest::newRow("typing past a block's end") << 10000 << "type" << edited(10000, 0, "a");
-        QTest::newRow("typing an unencodable character") << 6000 << "type unencodable" << edited(6000, 0, "?");
-    }
+        QTest::newRow("paste of a long line") << line << std::vector<E>{{E::Paste, 5000, 5000, Digits(20000)}, undo, redo};
+        QTest::newRow("typing past a block's end") << line << std::vector<E>{{E::Type, 10000, 10000, "a"}, undo, redo};
+        QTest::newRow("typing an unencodable character") << line << std::vector<E>{{E::Type, 6000, 6000, "ł"}, undo, redo};
 
-    void editsInALongLine()
-    {
-        QFETCH(int, caret);
-        QFETCH(QString, edit);
-        QFETCH(QByteArray, expected);
-        const QByteArray line = Digits(10000);
-        Pane pane;
-        pane.Load(line);
-        pane.PlaceCaret(caret);
-        TMemo* w = &pane.memo;
-        if (edit == QLatin1String("backspace"))
-            QTest::keyClick(w, Qt::Key_Backspace);
-        else if (edit == QLatin1String("delete"))
-            QTest::keyClick(w, Qt::Key_Delete);
-        else if (edit == QLatin1String("type"))
-            QTest::keyClick(w, Qt::Key_A);
-        else if (edit == QLatin1String("type unencodable"))
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QStringLiteral("ł"), Qt::NoModifier);
-        else if (edit == QLatin1String("return"))
-            QTest::keyClick(w, Qt::Key_Return);
-        else if (edit == QLatin1String("paste"))
-            Paste(w, QStringLiteral("x\ny"));
-        else if (edit == QLatin1String("paste long"))
-            Paste(w, QString::fromLatin1(Digits(20000)));
-        else
-            QFAIL("unknown edit");
-        QCOMPARE(Bytes(w->Text()), expected);
-        QVERIFY(pane.changes > 0);
-        QVERIFY(LongestBlock(w->document()) <= ShortBlock);
-
-        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Bytes(w->Text()), line);
-        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(Bytes(w->Text()), expected);
-    }
-
-    // Deleting a selection across line breaks and the places where a long
-    // line is cut removes just the selected characters.
-    void deletingAcrossBreaks_data()
-    {
-        QTest::addColumn<QByteArray>("text");  // the selection runs from "<" to ">"
+        // Deleting a selection across line breaks and cuts.
         QTest::newRow("from a short line into a long one")
-            << "zz\r\naa<a\r\n" + Digits(5000) + ">" + Digits(5000);
+            << "zz\naaa\n" + line << std::vector<E>{{E::Delete, 5, 7 + 5000}, undo, redo};
         QTest::newRow("from a long line into the next")
-            << Digits(5000) + "<" + Digits(5000) + "\r\nbb>b\r\ncc";
-        QTest::newRow("within a long line, over a cut")
-            << Digits(4000) + "<" + Digits(5000) + ">" + Digits(5000);
-        QTest::newRow("all of a piece of a long line")
-            << Digits(4096) + "<" + Digits(4094) + ">" + Digits(5000);
+            << line + "\nbbb\ncc" << std::vector<E>{{E::Delete, 5000, 10001 + 2}, undo, redo};
+        QTest::newRow("within a long line, over a cut") << Digits(14000) << std::vector<E>{{E::Delete, 4000, 9000}, undo};
+        for (const bool atPieceEnd : {false, true}) {  // pieces of 4096, 4096, 2500 and 2500
+            QTest::addRow("all of a piece of a long line%s", atPieceEnd ? ", from the end of the piece before" : "")
+                << Digits(13192) << std::vector<E>{{E::Delete, 4096, 8192, {}, atPieceEnd}, undo, redo};
+        }
+
+        // A selection from where a line starts to past a cut, and from where a
+        // piece starts into the next line, removed or replaced: every line
+        // break stays where it was. (The line of 60000 is held in thirteen
+        // pieces of 4096 and two of 3376.)
+        const QString three = "Zeile eins\n" + Digits(60000) + "\nZeile drei";
+        const std::vector<E> ways = {{E::Delete}, {E::Backspace}, {E::Cut},         {E::Type, 0, 0, "x"},
+                                     {E::Return}, {E::Paste, 0, 0, "y"}, {E::Commit, 0, 0, "z"}};
+        for (E way : ways) {
+            way.anchor = 11;
+            way.caret = 11 + 4200;
+            QTest::addRow("from a line's start past a cut: %s", KindName(way.kind)) << three << std::vector<E>{way, undo, redo};
+            way.anchor = 11 + 56624;
+            way.caret = 11 + 60000 + 4;
+            QTest::addRow("from a piece's start into the next line: %s", KindName(way.kind)) << three << std::vector<E>{way, undo, redo};
+        }
+
+        // Lines joined again and again stay held in short blocks: 32 times
+        // the first line of 4000 digits is joined with the next.
+        QStringList lines;
+        for (int i = 0; i < 40; ++i)
+            lines << Digits(4000);
+        std::vector<E> deletes, backspaces;
+        for (int i = 1; i <= 32; ++i) {
+            deletes.push_back({E::Delete, 4000 * i, 4000 * i});
+            backspaces.push_back({E::Backspace, 4000 * i + 1, 4000 * i + 1});
+        }
+        QTest::newRow("32 joins by Delete") << lines.join(u'\n') << deletes;
+        QTest::newRow("32 joins by Backspace") << lines.join(u'\n') << backspaces;
+
+        // A piece emptied by a selection takes the next key as any place in
+        // the line would. (The line of 5000 is held in two pieces of 2500.)
+        const QString cut = Digits(5000) + "\nzeile";
+        QTest::newRow("an emptied piece, then Delete")
+            << cut << std::vector<E>{{E::Delete, 2500, 5000}, {E::Delete, 2500, 2500}, undo, undo, redo};
+        QTest::newRow("an emptied piece, then Backspace from the next line")
+            << cut << std::vector<E>{{E::Delete, 2500, 5000}, {E::Backspace, 2501, 2501}, undo};
+        QTest::newRow("an emptied first piece, then Delete")
+            << cut << std::vector<E>{{E::Delete, 0, 2500}, {E::Delete, 0, 0}, undo, undo};
     }
 
-    void deletingAcrossBreaks()
+    void editsInLongLines()
     {
-        QFETCH(QByteArray, text);
+        QFETCH(QString, text);
+        QFETCH(std::vector<TEdit>, edits);
         Pane pane;
-        pane.Load(text);
-        QTextCursor cursor = pane.memo.document()->find(QStringLiteral("<"));
-        const QTextCursor end = pane.memo.document()->find(QStringLiteral(">"));
-        QVERIFY(!cursor.isNull() && !end.isNull());
-        cursor.setPosition(cursor.selectionStart());
-        cursor.setPosition(end.selectionEnd(), QTextCursor::KeepAnchor);
-        pane.memo.setTextCursor(cursor);
+        TPaneEditRun run(pane.memo);
+        const QString failure = run.Run(text, edits);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(pane.changes > 0);
+    }
+
+    // The same made with the keyboard as a user would: from the start of a
+    // line, Shift+PageDown until the selection reaches past the first 4096
+    // characters of the long line, then a key removes or replaces it.
+    void lineBreakStaysBeforeARemovedSelection_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << false << "";
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << false << "";
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << true << "";
+        QTest::newRow("a letter") << int(Qt::Key_X) << false << "x";
+    }
+
+    void lineBreakStaysBeforeARemovedSelection()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, control);
+        QFETCH(QString, replacement);
+        const QString text = "Zeile eins\n" + Digits(60000) + "\nZeile drei";
+        Pane pane;
+        TPaneEditRun run(pane.memo);
+        QVERIFY(run.Run(text, {}).isEmpty());  // loads the text
+        TMemo* w = &pane.memo;
+        QTest::keyClick(w, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Down);
+        QCOMPARE(run.Place(w->textCursor().position()), 11);
+        while (run.Place(w->textCursor().position()) <= 11 + 4096)
+            QTest::keyClick(w, Qt::Key_PageDown, Qt::ShiftModifier);
+        const int end = run.Place(w->textCursor().position());
+        QVERIFY(end < 11 + 60000);
+        QTest::keyClick(w, Qt::Key(key), control ? Qt::ControlModifier : Qt::NoModifier);
+        const QString expected = QString(text).replace(11, end - 11, replacement);
+        QCOMPARE(Bytes(w->Text()), QByteArray::fromStdString(PaneText::Encode(expected)));
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Bytes(w->Text()), QByteArray::fromStdString(PaneText::Encode(text)));
+    }
+
+    // A piece of a long line emptied by a selection takes the next Delete as
+    // any place in the line would: the line break after it goes.
+    void emptiedPieceTakesTheNextDelete()
+    {
+        const QString text = Digits(5000) + "\nzeile";  // pieces of 2500 and 2500
+        Pane pane;
+        TPaneEditRun run(pane.memo);
+        QVERIFY(run.Run(text, {}).isEmpty());  // loads the text
+        QTextCursor selection(pane.memo.document());
+        selection.setPosition(run.Position(2500));
+        selection.setPosition(run.Position(5000), QTextCursor::KeepAnchor);
+        pane.memo.setTextCursor(selection);
         QTest::keyClick(&pane.memo, Qt::Key_Delete);
-        const qsizetype from = text.indexOf('<');
-        QCOMPARE(Bytes(pane.memo.Text()), QByteArray(text).remove(from, text.indexOf('>') - from + 1));
+        QTest::keyClick(&pane.memo, Qt::Key_Delete);
+        const QByteArray shown = Bytes(pane.memo.Text());
+        const QByteArray expected = QByteArray::fromStdString(PaneText::Encode(Digits(2500) + "zeile"));
+        QCOMPARE(shown.mid(2495), expected.mid(2495));  // where the line break was
+        QCOMPARE(shown, expected);
+    }
+
+    // Ctrl+Delete and Ctrl+Backspace where a line is cut after a blank remove
+    // the word beside the caret, whichever side of the cut it stands.
+    void wordDeletionAtACut_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<bool>("atPieceEnd");
+        QTest::newRow("Ctrl+Delete at the start of a piece") << true << false;
+        QTest::newRow("Ctrl+Delete at the end of a piece") << true << true;
+        QTest::newRow("Ctrl+Backspace at the start of a piece") << false << false;
+        QTest::newRow("Ctrl+Backspace at the end of a piece") << false << true;
+    }
+
+    void wordDeletionAtACut()
+    {
+        QFETCH(bool, forward);
+        QFETCH(bool, atPieceEnd);
+        // The first piece ends after the blank at 4094, the last in its last quarter.
+        const QString text = QStringLiteral("wort ").repeated(2000);
+        Pane pane;
+        TPaneEditRun run(pane.memo);
+        QVERIFY(run.Run(text, {}).isEmpty());
+        QCOMPARE(pane.memo.document()->begin().length() - 1, 4095);
+        QTextCursor caret(pane.memo.document());
+        caret.setPosition(run.Position(4095, atPieceEnd));
+        pane.memo.setTextCursor(caret);
+        QTest::keyClick(&pane.memo, forward ? Qt::Key_Delete : Qt::Key_Backspace, Qt::ControlModifier);
+        const QString expected = QString(text).remove(forward ? 4095 : 4090, 5);
+        QCOMPARE(Bytes(pane.memo.Text()), QByteArray::fromStdString(PaneText::Encode(expected)));
+        QVERIFY(LongestBlock(pane.memo.document()) <= 4096);
+    }
+
+    // Typing within a line, long or short, is one undo step, as Qt makes it.
+    void typingIsOneUndoStep_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("place");
+        QTest::newRow("a short line") << "abc" << 3;
+        QTest::newRow("a long line") << Digits(10000) << 6000;
+    }
+
+    void typingIsOneUndoStep()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, place);
+        Pane pane;
+        TPaneEditRun run(pane.memo);
+        QVERIFY(run.Run(text, {}).isEmpty());
+        QTextCursor caret(pane.memo.document());
+        caret.setPosition(run.Position(place));
+        pane.memo.setTextCursor(caret);
+        QTest::keyClicks(&pane.memo, "hallo");
+        QCOMPARE(Bytes(pane.memo.Text()), QByteArray::fromStdString(PaneText::Encode(QString(text).insert(place, "hallo"))));
         QTest::keyClick(&pane.memo, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Bytes(pane.memo.Text()), text);
+        QCOMPARE(Bytes(pane.memo.Text()), QByteArray::fromStdString(PaneText::Encode(text)));
+    }
+
+    // Random edits over texts of long lines, cuts and empty lines, against a
+    // plain model of the text. A failure names the seed and a short list of
+    // edits that fails too; the pane has the window's font for odd seeds, so
+    // that pieces without a blank end with a full row.
+    void randomEdits_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 20; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void randomEdits()
+    {
+        QFETCH(quint32, seed);
+        Pane pane;
+        if (seed % 2) {
+            QFont font(QStringLiteral("courier new"));
+            font.setPixelSize(13);
+            pane.memo.setFont(font);
+        }
+        TPaneEditRun run(pane.memo);
+        const QString failure = run.RunRandom(seed, 500);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // ---- Capacity ----------------------------------------------------------
@@ -297,13 +432,13 @@ private slots:
         QFETCH(bool, select);
         QFETCH(bool, taken);
         // Lines of 10000 characters (each held as three blocks) up to one byte below the capacity.
-        QByteArray text = (Digits(10000) + "\r\n").repeated(qsizetype(TMemo::Capacity) / 10002 + 1);
+        QByteArray text = (DigitBytes(10000) + "\r\n").repeated(qsizetype(TMemo::Capacity) / 10002 + 1);
         text.truncate(qsizetype(TMemo::Capacity) - 1);
         if (text.endsWith('\r'))
             text.back() = '.';
         Pane pane;
         pane.Load(text);
-        pane.PlaceCaret(text.size() - 10);
+        pane.PlaceCaretBeforeEnd(10);
         if (select)
             QTest::keyClick(&pane.memo, Qt::Key_Right, Qt::ShiftModifier);
 
@@ -341,10 +476,10 @@ private slots:
     // redo can bring a text above the capacity.
     void undoAndRedoStayWithinCapacity()
     {
-        QByteArray text = Digits(qsizetype(TMemo::Capacity) - 2);
+        QByteArray text = DigitBytes(qsizetype(TMemo::Capacity) - 2);
         Pane pane;
         pane.Load(text);
-        pane.PlaceCaret(text.size());
+        pane.PlaceCaretBeforeEnd(0);
         QTest::keyClick(&pane.memo, Qt::Key_X);  // one byte below the capacity
         DialogScript::Queue(Answer::ErrorOk());
         Paste(&pane.memo, QStringLiteral("yz"));

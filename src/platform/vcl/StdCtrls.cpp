@@ -8,83 +8,13 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <algorithm>
 
 TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
 
-// How a long line is held.
-//
-// Qt lays out and shapes a block of its text document as a whole, after every
-// edit of it and for every paint: a block of millions of characters takes
-// seconds each time, and word wrap makes a block without a blank take time
-// that grows with the square of its length. So no block is longer than
-// LongestBlock characters: a longer line is held as several blocks, each after
-// the first marked as continuing the line before it. The marks never reach
-// the text: Text(), copying and the comparison of loaded texts join such
-// blocks without a line break, and the capacity counts no bytes for them.
 namespace {
-
-constexpr int LongestBlock = 4096;
-constexpr int ContinuesLine = QTextFormat::UserProperty;
-
-bool Continues(const QTextBlock& block)
-{
-    return block.blockFormat().boolProperty(ContinuesLine);
-}
-
-QTextBlockFormat ContinuationFormat()
-{
-    QTextBlockFormat format;
-    format.setProperty(ContinuesLine, true);
-    return format;
-}
-
-// The text between two positions as the document holds it (U+2029 between
-// blocks), without a copy of the blocks it lies in. Only inside an edit block:
-// elsewhere, moving a cursor lays out the block that it reaches.
-QString DocumentText(QTextCursor& cursor, int from, int to)
-{
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    return cursor.selectedText();
-}
-
-// Whether a block must be cut, or joined with the one before it: a
-// continuation where either is empty would show as an empty line that the
-// text does not have.
-bool MustCut(const QTextBlock& block)
-{
-    return block.length() - 1 > LongestBlock;
-}
-bool MustJoin(const QTextBlock& block)
-{
-    const QTextBlock previous = block.previous();
-    return previous.isValid() && (block.length() == 1 || previous.length() == 1) && Continues(block);
-}
-
-// The blocks an edit between two positions may have made too long or empty:
-// from the one before it to the one after it.
-template <class Visit>
-void ForEachBlockAround(const QTextDocument* document, int from, int to, Visit&& visit)
-{
-    QTextBlock block = document->findBlock(from);
-    if (block.previous().isValid())
-        block = block.previous();
-    QTextBlock last = document->findBlock(to);
-    if (last.next().isValid())
-        last = last.next();
-    while (block.isValid()) {
-        const bool final = block == last;  // a block keeps its identity while others are cut or joined
-        const QTextBlock next = visit(block);  // the block to look at next
-        if (final)
-            break;
-        block = next;
-    }
-}
 
 // What entering a key would insert, if anything (Qt inserts the text of a key
 // unless it is a control character or Ctrl is held without Alt).
@@ -105,17 +35,15 @@ QString InsertedBy(const QKeyEvent* event)
 
 } // namespace
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), lines_(document())
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
-    connect(document(), &QTextDocument::contentsChange, this, [this] {
-        continuations_.reset();
-        changed_ = true;
-    });
+    lines_.SetCharactersPerRow(CharactersPerRow());
+    connect(document(), &QTextDocument::contentsChange, this, [this] { changed_ = true; });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         // An edit block that changed nothing (a refused drop) ends with this
         // signal too, but without a change of the contents before it.
@@ -138,41 +66,14 @@ void TMemo::RaiseChange()
 
 std::string TMemo::Text() const
 {
-    // Block by block into a result of the right size, so that saving a large
-    // text makes no copy of it on the way.
-    const QTextDocument* doc = document();
-    std::string result;
-    result.reserve(std::size_t(doc->characterCount() - 1 + doc->blockCount() - 1));
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (block != doc->begin() && !Continues(block))
-            result += "\r\n";
-        PaneText::AppendEncoded(block.text(), result);  // block.text() keeps no-break spaces, unlike toPlainText
-    }
-    return result;
-}
-
-// The pane text between two positions: '\n' for a line break, nothing where
-// a line continues in the next block.
-QString TMemo::LineText(int from, int to) const
-{
-    QString text;
-    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        if (block.position() > from && !Continues(block))
-            text += QLatin1Char('\n');
-        const int start = std::max(from - block.position(), 0);
-        const int end = std::min(to - block.position(), block.length() - 1);
-        if (end > start)
-            text += QStringView(block.text()).sliced(start, end - start);
-    }
-    return text;
+    return lines_.Text();
 }
 
 QMimeData* TMemo::createMimeDataFromSelection() const
 {
     auto* data = new QMimeData;
     const QTextCursor cursor = textCursor();
-    data->setText(LineText(cursor.selectionStart(), cursor.selectionEnd()));
+    data->setText(lines_.LineText(cursor.selectionStart(), cursor.selectionEnd()));
     return data;
 }
 
@@ -180,69 +81,26 @@ QMimeData* TMemo::createMimeDataFromSelection() const
 
 namespace {
 
-// Compares pane text, fed chunk by chunk, with the text that a document
-// shows, so that a large pane is never copied whole for it.
-class TTextComparer {
-public:
-    explicit TTextComparer(const QTextDocument* document) : block_(document->begin()), line_(block_.text()) {}
-
-    void Feed(QStringView chunk)
-    {
-        qsizetype i = 0;
-        while (equal_ && i < chunk.size()) {
-            if (position_ < line_.size()) {
-                const qsizetype n = std::min(chunk.size() - i, line_.size() - position_);
-                equal_ = chunk.sliced(i, n) == QStringView(line_).sliced(position_, n);
-                i += n;
-                position_ += n;
-                continue;
-            }
-            const QTextBlock next = block_.next();
-            if (!next.isValid() || (!Continues(next) && chunk[i] != u'\n')) {
-                equal_ = false;
-                break;
-            }
-            i += Continues(next) ? 0 : 1;
-            block_ = next;
-            line_ = block_.text();
-            position_ = 0;
-        }
-    }
-
-    bool Equal() const
-    {
-        if (!equal_ || position_ != line_.size())
-            return false;
-        for (QTextBlock block = block_.next(); block.isValid(); block = block.next())
-            if (!Continues(block) || block.length() > 1)
-                return false;
-        return true;
-    }
-
-private:
-    QTextBlock block_;
-    QString line_;
-    qsizetype position_ = 0;
-    bool equal_ = true;
-};
-
-// A text in memory as a source of pieces.
+// A text in memory as a source of pieces, as large as a file's blocks: the
+// decoder then never holds the whole text decoded at once.
 class TBytesSource {
 public:
+    static constexpr std::size_t PieceSize = 64 * 1024;
+
     explicit TBytesSource(std::string_view bytes) : bytes_(bytes) {}
     bool Next(std::string_view& piece)
     {
-        if (done_)
+        if (offset_ >= bytes_.size())
             return false;
-        piece = bytes_;
-        done_ = true;
+        piece = bytes_.substr(offset_, PieceSize);
+        offset_ += piece.size();
         return true;
     }
-    void Rewind() { done_ = false; }
+    void Rewind() { offset_ = 0; }
 
 private:
     std::string_view bytes_;
-    bool done_ = false;
+    std::size_t offset_ = 0;
 };
 
 } // namespace
@@ -255,7 +113,7 @@ template <class Source>
 void TMemo::Load(Source& source)
 {
     PaneText::TDecoder measure;
-    TTextComparer comparer(document());
+    TShownTextComparer comparer(document());
     QString chunk;
     std::string_view piece;
     while (source.Next(piece)) {
@@ -294,9 +152,7 @@ void TMemo::Load(Source& source)
             if (!more)
                 break;
         }
-        QTextCursor adjust(document());
-        KeepBlocksShort(adjust, 0, document()->characterCount() - 1);
-        cursor.endEditBlock();
+        cursor.endEditBlock();  // here the document cuts the long lines
     }
     moveCursor(QTextCursor::Start);
     if (differs)
@@ -329,17 +185,6 @@ void TMemo::Clear()
 
 // ---- Capacity ------------------------------------------------------------------
 
-std::size_t TMemo::ContinuationCount() const
-{
-    if (!continuations_) {
-        std::size_t count = 0;
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-            count += Continues(block);
-        continuations_ = count;
-    }
-    return *continuations_;
-}
-
 bool TMemo::Admits(std::size_t addedBytes)
 {
     // Counting every block break as a line break (two bytes) gives an upper
@@ -350,8 +195,8 @@ bool TMemo::Admits(std::size_t addedBytes)
         return true;
     const QTextCursor cursor = textCursor();
     const std::size_t removed =
-        PaneText::FileSize(LineText(cursor.selectionStart(), cursor.selectionEnd()));
-    if (bound - 2 * ContinuationCount() - removed + addedBytes <= Capacity)
+        PaneText::FileSize(lines_.LineText(cursor.selectionStart(), cursor.selectionEnd()));
+    if (bound - 2 * lines_.PieceBreakCount() - removed + addedBytes <= Capacity)
         return true;
     ErrorDisplay::HandleEvent([] { throw EInvalidOperation("Text exceeds memo capacity"); });
     return false;
@@ -359,98 +204,13 @@ bool TMemo::Admits(std::size_t addedBytes)
 
 // ---- Edits -------------------------------------------------------------------
 //
-// An edit that brings in a line break, a character outside the code page or a
-// block too long runs as one edit block with the adjustment it needs, so that
-// undo and redo take both back at once. Plain typing within a short block and
-// deleting are left to Qt, which merges typing into one undo step. Nothing is
-// laid out or scrolled inside an edit block: the layout of the changed blocks
-// is brought up to date only when it ends.
-
-// Inserts pane text at the cursor, each '\n' a new line (never a continuation,
-// whatever block the cursor is in).
-void TMemo::InsertLines(QTextCursor& cursor, QStringView text)
-{
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const QStringView line = text.sliced(start, (end < 0 ? text.size() : end) - start);
-        if (!line.isEmpty())
-            cursor.insertText(line.toString());
-        if (end < 0)
-            break;
-        cursor.insertBlock(QTextBlockFormat());
-        start = end + 1;
-    }
-}
-
-// Cuts the blocks around an edit that are longer than LongestBlock, and joins
-// a continuation with the block before it where either is empty. Inside an
-// edit block, so that nothing is laid out before all is done.
-void TMemo::KeepBlocksShort(QTextCursor& cursor, int from, int to)
-{
-    QTextDocument* doc = document();
-    int perRow = -1;  // measured when first needed
-    ForEachBlockAround(doc, from, to, [&](const QTextBlock& block) {
-        if (MustJoin(block)) {
-            const QTextBlockFormat format = block.previous().blockFormat();
-            const int at = block.position() - 1;
-            cursor.setPosition(at);
-            cursor.deleteChar();
-            cursor.setBlockFormat(format);
-            return doc->findBlock(at);  // the joined block, looked at again
-        }
-        if (!MustCut(block))
-            return block.next();
-        int start = block.position();
-        for (int length = block.length() - 1; length > LongestBlock;) {
-            // A line loaded or pasted is cut into whole blocks; a block that
-            // grew by typing in halves, so that the next cut is far off.
-            const int limit = length >= 2 * LongestBlock ? LongestBlock : length / 2;
-            const QString piece = DocumentText(cursor, start, start + limit + 1);
-            int cut = int(PaneText::PieceEnd(piece, limit));
-            // A piece without a blank ends with a full row, so that the cut
-            // does not show as a short row.
-            if (!QStringView(piece).first(limit).contains(u' ')) {
-                if (perRow < 0)
-                    perRow = CharactersPerRow();
-                if (perRow > 0 && limit >= perRow)
-                    cut = limit - limit % perRow;
-            }
-            cursor.setPosition(start + cut);
-            cursor.insertBlock(ContinuationFormat());
-            start += cut + 1;
-            length -= cut;
-        }
-        return doc->findBlock(start).next();
-    });
-}
-
-// How many characters fill a row of the pane, if its font gives every
-// character the same width; 0 if not.
-int TMemo::CharactersPerRow() const
-{
-    const QFont font = document()->defaultFont();
-    if (!QFontInfo(font).fixedPitch())
-        return 0;
-    QTextLayout probe(QString(LongestBlock, u'x'), font);
-    probe.setTextOption(document()->defaultTextOption());
-    probe.beginLayout();
-    QTextLine row = probe.createLine();
-    row.setLineWidth(viewport()->width() - 2 * document()->documentMargin());  // as the pane lays out its text
-    probe.endLayout();
-    return row.textLength();
-}
-
-template <class Change>
-void TMemo::Edit(Change&& change)
-{
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    const int from = textCursor().selectionStart();
-    change();
-    KeepBlocksShort(cursor, std::min(from, textCursor().position()), textCursor().position());
-    cursor.endEditBlock();
-}
+// The pane's document keeps its long lines right by itself (see LongLines).
+// What is left here: text comes in through one place that turns line breaks
+// into lines and replaces what the code page cannot hold; keys that Qt would
+// record as a single command and that change how a line is held run as edit
+// blocks; plain typing and deleting within a block are left to Qt, which merges
+// them into one undo step. The caller of an edit makes the caret visible once
+// the layout is up to date.
 
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
@@ -463,7 +223,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        if (text == inserted && text != QLatin1String("\n") && caret.block().length() - 1 + text.size() <= LongestBlock) {
+        if (text == inserted && text != QLatin1String("\n") && !TLongLines::Outgrows(caret, int(text.size()))) {
             QPlainTextEdit::keyPressEvent(event);
             return;
         }
@@ -473,30 +233,21 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         return;
     }
 
-    // Backspace and Delete where a line continues in the next block remove
-    // the character beyond the block break, as they would within a block.
-    const QTextBlock block = caret.block();
-    const bool plainKey = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    if (plainKey && !caret.hasSelection()) {
-        if (event->key() == Qt::Key_Backspace && caret.atBlockStart() && Continues(block)) {
-            Edit([&] {
-                QTextCursor cursor(block);
-                cursor.setPosition(block.position() - 1);
-                cursor.deletePreviousChar();
-            });
-            event->accept();
-            return;
-        }
-        if (event->key() == Qt::Key_Delete && caret.atBlockEnd() && block.next().isValid() &&
-            Continues(block.next())) {
-            Edit([&] {
-                QTextCursor cursor(block.next());
-                cursor.deleteChar();
-            });
+    const bool backspace = (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) ||
+                           event->matches(QKeySequence::Backspace);
+    if (backspace || event->matches(QKeySequence::Delete)) {
+        QTextCursor removal = lines_.RemovalByKey(caret, !backspace);
+        if (!removal.isNull()) {
+            removal.removeSelectedText();
+            ensureCursorVisible();
             event->accept();
             return;
         }
     }
+    // Qt's word deletion at a break between pieces would remove just the break.
+    const bool wordForward = event->matches(QKeySequence::DeleteEndOfWord);
+    if (wordForward || event->matches(QKeySequence::DeleteStartOfWord))
+        setTextCursor(lines_.TowardsCharacter(caret, wordForward));
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -511,10 +262,9 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event)
         event->accept();
         return;
     }
-    // A commit that brings a line break or makes its block too long is
-    // inserted as typed text is; the input method's own event keeps the rest.
-    const bool own = committed.contains(QLatin1Char('\n')) ||
-                     textCursor().block().length() - 1 + committed.size() > LongestBlock;
+    // A commit that brings a line break is inserted as typed text is; the
+    // input method's own event keeps the rest.
+    const bool own = committed.contains(QLatin1Char('\n'));
     QInputMethodEvent forwarded(event->preeditString(), event->attributes());
     forwarded.setCommitString(own ? QString() : committed, event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&forwarded);
@@ -525,23 +275,63 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event)
     event->accept();
 }
 
+void TMemo::dropEvent(QDropEvent* event)
+{
+    // Qt moves a text dragged within the pane (its viewport starts the drag).
+    if (event->source() == viewport() && event->dropAction() == Qt::MoveAction)
+        movedFrom_ = textCursor();
+    QPlainTextEdit::dropEvent(event);
+    movedFrom_ = QTextCursor();
+}
+
 void TMemo::insertFromMimeData(const QMimeData* source)
 {
     if (!source || !source->hasText())
         return;
     const QString text = PaneText::FromOutside(source->text());
-    if (Admits(PaneText::FileSize(text)))
+    // A text moved within the pane is gone from where it was when the drop
+    // inserts it, in Qt's one edit block: the place it left is repaired first,
+    // and the text keeps its size.
+    const bool moved = !movedFrom_.isNull() && !movedFrom_.hasSelection();
+    if (moved)
+        lines_.Repair(movedFrom_.position(), movedFrom_.position());
+    if (moved || Admits(PaneText::FileSize(text)))
         InsertAtCaret(text);
 }
 
 // Replaces the selection by pane text (already within the code page), as one
-// undo step. Paste and drop may run inside an edit block of Qt's: the caller
-// makes the caret visible once the layout is up to date.
+// undo step. Paste and drop may run inside an edit block of Qt's.
 void TMemo::InsertAtCaret(const QString& text)
 {
-    Edit([&] {
-        QTextCursor cursor = textCursor();
-        cursor.removeSelectedText();
-        InsertLines(cursor, text);  // the pane's own cursor moves along
-    });
+    QTextCursor cursor = textCursor();
+    lines_.Insert(cursor, text);  // the pane's own cursor moves along
+}
+
+// How many characters fill a row of the pane, if its font gives every
+// character the same width; 0 if not.
+int TMemo::CharactersPerRow() const
+{
+    const QFont font = document()->defaultFont();
+    if (!QFontInfo(font).fixedPitch())
+        return 0;
+    QTextLayout probe(QString(TLongLines::LongestBlock, u'x'), font);
+    probe.setTextOption(document()->defaultTextOption());
+    probe.beginLayout();
+    QTextLine row = probe.createLine();
+    row.setLineWidth(viewport()->width() - 2 * document()->documentMargin());  // as the pane lays out its text
+    probe.endLayout();
+    return row.textLength();
+}
+
+void TMemo::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    lines_.SetCharactersPerRow(CharactersPerRow());
+}
+
+void TMemo::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        lines_.SetCharactersPerRow(CharactersPerRow());
 }

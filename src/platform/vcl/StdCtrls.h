@@ -1,13 +1,13 @@
 // Labels and multi-line text panes.
 #pragma once
 
+#include "LongLines.h"
 #include "PaneText.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +23,7 @@ public:
 // As far as anything outside sees, its text is Windows-1252 with CR LF line
 // breaks (see PaneText). A character that the code page cannot hold is
 // replaced by "?" as it enters the pane, so the pane always shows exactly what
-// will be saved.
+// will be saved. Its document holds long lines in pieces (see LongLines).
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -54,6 +54,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     template <class Source>
@@ -63,17 +66,12 @@ private:
     // Whether replacing the selection by addedBytes (file format) keeps the
     // text within Capacity; if not, the capacity error is shown.
     bool Admits(std::size_t addedBytes);
-    std::size_t ContinuationCount() const;
-    QString LineText(int from, int to) const;
 
-    void InsertLines(QTextCursor& cursor, QStringView text);
-    void KeepBlocksShort(QTextCursor& cursor, int from, int to);
-    int CharactersPerRow() const;
     void InsertAtCaret(const QString& text);
-    template <class Change>
-    void Edit(Change&& change);
+    int CharactersPerRow() const;
 
+    TLongLines lines_;
     bool loading_ = false;  // the pane changes by a load or Clear: no change event
     bool changed_ = false;  // the contents changed since the last change event
-    mutable std::optional<std::size_t> continuations_;  // counted on demand, forgotten on every change
+    QTextCursor movedFrom_;  // during a drop: the selection, which Qt removes if the text is moved
 };
