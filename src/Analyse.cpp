@@ -1,0 +1,560 @@
+#include "Analyse.h"
+
+#include "Codealgo.h"
+#include "analyse/Angriffe.h"
+#include "analyse/Sprachmodell.h"
+#include "analyse/Vorlage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+namespace Analyse {
+
+using namespace Intern;
+
+namespace {
+
+// The letters that a candidate is scored on; a few thousand are plenty.
+constexpr std::size_t ProbeBuchstaben = 4000;
+// The substitution's search scores every swap on its sample: fewer letters, still plenty.
+constexpr std::size_t SubstitutionsProbe = 1500;
+// Below this, no cipher can be told from chance.
+constexpr std::size_t MindestBuchstaben = 12;
+// The least letters for breaking each cipher (Vigenère: per key letter).
+constexpr std::size_t MindestSubstitution = 50;
+constexpr std::size_t MindestTransposition = 40;
+constexpr std::size_t MindestJeSchluesselbuchstabe = 12;
+constexpr int HoechstePeriode = 30;
+constexpr int HoechsteSpalten = 20;
+// Between the index of coincidence of random letters (0.038) and of running text
+// (German 0.076, English 0.064): below it the letters look random.
+constexpr double FlacherIndex = 0.050;
+
+constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
+
+std::array<std::uint32_t, 26> Zaehlen(const std::uint8_t* b, std::size_t n)
+{
+    std::array<std::uint32_t, 26> anzahl{};
+    for (std::size_t i = 0; i < n; ++i)
+        ++anzahl[b[i]];
+    return anzahl;
+}
+
+double Index(const std::array<std::uint32_t, 26>& anzahl)
+{
+    const double n = std::accumulate(anzahl.begin(), anzahl.end(), 0.0);
+    if (n < 2)
+        return 0;
+    double paare = 0;
+    for (const std::uint32_t a : anzahl)
+        paare += static_cast<double>(a) * (a - 1.0);
+    return paare / (n * (n - 1));
+}
+
+// ---- Keys ----
+
+// The shortest keyword whose alphabet puts each cipher letter that occurs at the
+// plain letter it stands for (klar[c], for the c with kommt[c]).
+std::string KuerzestesSchluesselwort(const std::array<std::uint8_t, 26>& klar, const std::array<bool, 26>& kommt)
+{
+    // The alphabet's entry at plain letter p must be the cipher letter soll[p] (-1: free).
+    std::array<int, 26> soll;
+    soll.fill(-1);
+    for (int c = 0; c < 26; ++c)
+        if (kommt[c])
+            soll[klar[c]] = c;
+    for (int laenge = 0; laenge <= 26; ++laenge) {
+        // Entries 0..laenge-1 are the keyword's letters S; the rest is the letters
+        // not in S, in order. So a letter soll[p] for p < laenge is in S; one for
+        // p >= laenge is not, and exactly soll[p] - (p - laenge) letters of S lie below it.
+        std::array<int, 26> muss; // 1: in S, 0: not in S, -1: either
+        muss.fill(-1);
+        std::array<int, 26> darunter;
+        darunter.fill(-1);
+        for (int p = 0; p < 26; ++p) {
+            if (soll[p] < 0)
+                continue;
+            if (p < laenge) {
+                muss[soll[p]] = 1;
+            } else {
+                muss[soll[p]] = 0;
+                darunter[soll[p]] = soll[p] - (p - laenge);
+            }
+        }
+        // moeglich[x][s]: letters x..25 can complete S from s members below x.
+        std::array<std::array<bool, 27>, 27> moeglich{};
+        moeglich[26][laenge] = true;
+        for (int x = 25; x >= 0; --x)
+            for (int s = 0; s <= 26; ++s) {
+                if (darunter[x] >= 0 && darunter[x] != s)
+                    continue;
+                const bool rein = muss[x] != 0 && s < 26 && moeglich[x + 1][s + 1];
+                const bool raus = muss[x] != 1 && moeglich[x + 1][s];
+                moeglich[x][s] = rein || raus;
+            }
+        if (!moeglich[0][0])
+            continue;
+        std::array<bool, 26> drin{};
+        for (int x = 0, s = 0; x < 26; ++x) {
+            // Free letters stay out where they can, so that the rest runs on in order.
+            drin[x] = !(muss[x] != 1 && moeglich[x + 1][s]);
+            s += drin[x];
+        }
+        std::string wort(static_cast<std::size_t>(laenge), ' ');
+        std::array<bool, 26> gesetzt{};
+        for (int p = 0; p < laenge; ++p)
+            if (soll[p] >= 0) {
+                wort[p] = static_cast<char>('A' + soll[p]);
+                gesetzt[soll[p]] = true;
+            }
+        int x = 0;
+        for (int p = 0; p < laenge; ++p)
+            if (wort[p] == ' ') {
+                while (!drin[x] || gesetzt[x])
+                    ++x;
+                wort[p] = static_cast<char>('A' + x++);
+            }
+        return wort;
+    }
+    return "ABCDEFGHIJKLMNOPQRSTUVWXYZ"; // not reached: 26 letters always fit
+}
+
+std::string Rangbuchstaben(const std::vector<std::uint8_t>& rang)
+{
+    std::string s;
+    for (const std::uint8_t r : rang)
+        s += static_cast<char>('A' + r);
+    return s;
+}
+
+// ---- The simplest answer ----
+
+// The letters of the coded text and of its decoding stand at the same places;
+// reduces an answer to the simplest cipher and shortest key that decode the same.
+void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e)
+{
+    code = BisCtrlZ(code);
+    const auto buchstabe = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto wert = [](char c) { return (static_cast<unsigned char>(c) & 0x1F) - 1; };
+
+    int verschiebung = -1;
+    bool caesar = true, substitution = true;
+    std::array<std::uint8_t, 26> zu{};
+    std::array<bool, 26> kommt{}, belegt{};
+    for (std::size_t i = 0; i < code.size() && (caesar || substitution); ++i) {
+        if (!buchstabe(code[i]))
+            continue;
+        const int c = wert(code[i]), p = wert(klar[i]);
+        const int v = (c - p + 26) % 26;
+        if (verschiebung < 0)
+            verschiebung = v;
+        caesar = caesar && v == verschiebung;
+        if (kommt[c]) {
+            substitution = substitution && zu[c] == p;
+        } else {
+            substitution = substitution && !belegt[p];
+            kommt[c] = belegt[p] = true;
+            zu[c] = static_cast<std::uint8_t>(p);
+        }
+    }
+    if (caesar) {
+        e.Verfahren = Chiffre::Caesar;
+        e.Schluessel = std::to_string(std::max(verschiebung, 0));
+        e.NichtCodiert = verschiebung <= 0;
+        e.SchluesselMehrdeutig = false;
+    } else if (substitution && e.Verfahren == Chiffre::Vigenere) {
+        e.Verfahren = Chiffre::Schluesselwort;
+        e.Schluessel = KuerzestesSchluesselwort(zu, kommt);
+    }
+    if (e.Verfahren == Chiffre::Schluesselwort)
+        e.SchluesselMehrdeutig = true;
+    if (e.Verfahren == Chiffre::Vigenere) {
+        // The shortest period that gives the same shift to every letter.
+        const std::string& s = e.Schluessel;
+        std::size_t n = 0;
+        for (const char c : code)
+            n += buchstabe(c);
+        for (std::size_t p = 1; p < s.size(); ++p) {
+            bool gleich = true;
+            for (std::size_t i = 0; i < std::min(n, s.size() * p) && gleich; ++i)
+                gleich = s[i % s.size()] == s[i % p];
+            if (gleich) {
+                e.Schluessel = s.substr(0, p);
+                break;
+            }
+        }
+    }
+}
+
+std::string Entschluesseln(std::string_view code, Chiffre verfahren, const std::string& schluessel)
+{
+    using Codealgo::Richtung;
+    switch (verfahren) {
+    case Chiffre::Caesar:
+        return Codealgo::Caesar_Umsetzen(code, Richtung::Decodieren, std::stoi(schluessel));
+    case Chiffre::Schluesselwort:
+        return Codealgo::Schluessel_Umsetzen(code, Richtung::Decodieren, schluessel);
+    case Chiffre::Vigenere:
+        return Codealgo::Vigenere_Umsetzen(code, Richtung::Decodieren, schluessel);
+    case Chiffre::Vertauschung:
+        return Codealgo::Vertauschung_Umsetzen(code, Richtung::Decodieren, schluessel);
+    default:
+        return {};
+    }
+}
+
+// ---- The break ----
+
+struct Statistik {
+    double index = 0;                    // of the sample
+    std::array<double, 2> chiOhne{};     // the letters as they stand against each language
+    int periode = 0;                     // a period whose columns stand out, 0 if none
+    double periodenIndex = 0;
+};
+
+// The period whose columns' index of coincidence stands out most, among those
+// with enough letters per column.
+void PeriodeSuchen(const Vorlage& vorlage, std::size_t m, Statistik& s)
+{
+    for (int k = 2; k <= HoechstePeriode && m / static_cast<std::size_t>(k) >= 15; ++k) {
+        const double index = Spaltenindex(vorlage.Buchstaben(), m, k);
+        if (index > s.periodenIndex + 0.004 && index >= FlacherIndex + 0.005) {
+            s.periode = k;
+            s.periodenIndex = index;
+        }
+    }
+}
+
+class Brecher {
+public:
+    Brecher(const std::string& codetext, const Steuerung& steuerung)
+        : vorlage_(codetext, ProbeBuchstaben), ablauf_(steuerung) {}
+
+    Ergebnis Los()
+    {
+        Ergebnis e;
+        const std::size_t n = vorlage_.Anzahl();
+        e.Belege.Buchstaben = n;
+        e.Belege.Koinzidenzindex = Index(Zaehlen(vorlage_.Buchstaben(), n));
+        if (n == 0)
+            return Ohne(e, Chiffre::Unbekannt, Grund::Leer);
+        if (n < MindestBuchstaben)
+            return Ohne(e, Chiffre::Unbekannt, Grund::ZuKurz);
+
+        const std::size_t m = vorlage_.Probe();
+        for (const Sprache s : Sprachen)
+            bewerter_.emplace_back(vorlage_, Sprachmodell::Von(s), m);
+
+        // Caesar first: the simplest, and the cheapest.
+        ablauf_.Stufe(0.05);
+        std::optional<Versuch> caesar;
+        for (std::size_t s = 0; s < 2; ++s) {
+            Versuch v = CaesarBrechen(vorlage_, bewerter_[s], ablauf_);
+            v.sprache = Sprachen[s];
+            Merken(caesar, v);
+        }
+        if (caesar->Lesbar())
+            return Fertig(e, *caesar);
+
+        const Statistik statistik = Messen(m);
+        e.Belege.Periode = statistik.periode;
+        e.Belege.PeriodenIndex = statistik.periodenIndex;
+        const bool flach = statistik.index < FlacherIndex;
+        const bool sprachgleich = std::min(statistik.chiOhne[0], statistik.chiOhne[1]) < ChiSchwelle(m);
+
+        // The ciphers that keep the letters' statistics, in the order they fit.
+        const bool transposition = !flach && sprachgleich && n >= MindestTransposition;
+        const bool substitution = !flach && n >= MindestSubstitution;
+        const int perioden = static_cast<int>(std::min<std::size_t>(HoechstePeriode, m / MindestJeSchluesselbuchstabe));
+        const bool vigenere = perioden >= 2;
+        const double teile = (transposition ? 4 : 0) + (substitution ? 4 : 0) + (vigenere ? 1 : 0);
+
+        std::optional<Versuch> bester;
+        if (transposition) {
+            ablauf_.Stufe(0.95 * 4 / teile);
+            if (auto v = Transposition(); v.Lesbar())
+                return Fertig(e, v);
+            else
+                Merken(bester, v);
+        }
+        if (substitution) {
+            ablauf_.Stufe(0.95 * 4 / teile);
+            if (auto v = Substitution(); v.Lesbar())
+                return Fertig(e, v);
+            else
+                Merken(bester, v);
+        }
+        if (vigenere) {
+            ablauf_.Stufe(0.95 * 1 / teile);
+            if (auto v = Vigenere(perioden); v.Lesbar())
+                return Fertig(e, v);
+            else
+                Merken(bester, v);
+        }
+
+        // Nothing reads: say what the statistics suggest.
+        if (flach && statistik.periode == 0)
+            return Ohne(e, Chiffre::OneTimePad, Grund::Zufaellig);
+        Chiffre vermutlich = Chiffre::Unbekannt;
+        if (statistik.periode > 0 && flach)
+            vermutlich = Chiffre::Vigenere;
+        else if (!flach)
+            vermutlich = sprachgleich ? Chiffre::Vertauschung : Chiffre::Schluesselwort;
+        const bool kurz = (vermutlich == Chiffre::Vertauschung && n < 2 * MindestTransposition) ||
+                          (vermutlich == Chiffre::Schluesselwort && n < 3 * MindestSubstitution) ||
+                          (vermutlich == Chiffre::Unbekannt && n < 3 * MindestSubstitution);
+        e = Ohne(e, vermutlich, kurz ? Grund::ZuKurz : Grund::KeinePassung);
+        if (bester && bester->verfahren == vermutlich)
+            Versuchen(e, *bester);
+        return e;
+    }
+
+private:
+    // Below this chi-square against the language, letters as they stand share its shares.
+    static double ChiSchwelle(std::size_t m) { return 60 + 0.1 * static_cast<double>(m); }
+
+    Statistik Messen(std::size_t m)
+    {
+        Statistik s;
+        const auto anzahl = Zaehlen(vorlage_.Buchstaben(), m);
+        s.index = Index(anzahl);
+        for (std::size_t i = 0; i < 2; ++i)
+            s.chiOhne[i] = ChiQuadrat(anzahl, bewerter_[i].Modell().Anteile());
+        PeriodeSuchen(vorlage_, m, s);
+        return s;
+    }
+
+    static void Merken(std::optional<Versuch>& bester, const Versuch& v)
+    {
+        if (!bester || Besser(v, *bester))
+            bester = v;
+    }
+
+    Versuch Transposition()
+    {
+        std::optional<Versuch> bester;
+        for (std::size_t s = 0; s < 2; ++s) {
+            const Spaltenfolge f = TranspositionBrechen(vorlage_, bewerter_[s], HoechsteSpalten, ablauf_);
+            Versuch v;
+            v.verfahren = Chiffre::Vertauschung;
+            v.sprache = Sprachen[s];
+            v.kosten = f.kosten;
+            v.schluessel = Rangbuchstaben(f.rang);
+            v.spalten = static_cast<int>(f.rang.size());
+            Bewerten(v, bewerter_[s]);
+            Merken(bester, v);
+        }
+        return *bester;
+    }
+
+    Versuch Substitution()
+    {
+        std::optional<Versuch> bester;
+        for (std::size_t s = 0; s < 2; ++s) {
+            const Bewerter bewerter(vorlage_, bewerter_[s].Modell(), SubstitutionsProbe);
+            const Zuordnung z = SubstitutionBrechen(vorlage_, bewerter, ablauf_);
+            std::array<bool, 26> kommt{};
+            for (std::size_t i = 0; i < bewerter_[s].Laenge(); ++i)
+                kommt[vorlage_.Buchstaben()[i]] = true;
+            Versuch v;
+            v.verfahren = Chiffre::Schluesselwort;
+            v.sprache = Sprachen[s];
+            v.schluessel = KuerzestesSchluesselwort(z.klar, kommt);
+            std::vector<std::uint8_t> klar(bewerter_[s].Laenge());
+            for (std::size_t i = 0; i < klar.size(); ++i)
+                klar[i] = z.klar[vorlage_.Buchstaben()[i]];
+            v.kosten = bewerter_[s].Kosten(klar.data());
+            Bewerten(v, bewerter_[s]);
+            Merken(bester, v);
+        }
+        return *bester;
+    }
+
+    Versuch Vigenere(int perioden)
+    {
+        std::optional<Versuch> bester;
+        for (std::size_t s = 0; s < 2; ++s) {
+            Versuch v = VigenereBrechen(vorlage_, bewerter_[s], perioden, ablauf_);
+            v.sprache = Sprachen[s];
+            Merken(bester, v);
+        }
+        return *bester;
+    }
+
+    static void Bewerten(Versuch& v, const Bewerter& bewerter)
+    {
+        v.wertung = bewerter.Wertung(v.kosten);
+        v.bereich = bewerter.Modell().BereichFuer(bewerter.Laenge());
+    }
+
+    static Ergebnis Ohne(Ergebnis e, Chiffre verfahren, Grund grund)
+    {
+        e.Verfahren = verfahren;
+        e.Grund_ = grund;
+        e.Gebrochen = false;
+        return e;
+    }
+
+    // The evidence of an attempt, and its key and plain text when it has a key.
+    void Versuchen(Ergebnis& e, const Versuch& v)
+    {
+        e.Sprache_ = v.sprache;
+        e.Belege.Bewertung = v.wertung;
+        e.Belege.BereichVon = v.bereich.tief;
+        e.Belege.BereichBis = v.bereich.hoch;
+        e.Belege.ChiQuadrat = v.chiQuadrat;
+        if (v.periode) {
+            e.Belege.Periode = v.periode;
+            e.Belege.PeriodenIndex = v.periodenIndex;
+        }
+        e.Belege.Spalten = v.spalten;
+        if (!v.schluessel.empty()) {
+            e.Schluessel = v.schluessel;
+            vorlage_.Freigeben();
+            e.Klartext = Entschluesseln(vorlage_.Text(), e.Verfahren, e.Schluessel);
+        }
+    }
+
+    Ergebnis Fertig(Ergebnis e, const Versuch& v)
+    {
+        e.Verfahren = v.verfahren;
+        e.Gebrochen = true;
+        e.Grund_ = Grund::Keiner;
+        Versuchen(e, v);
+        Vereinfachen(vorlage_.Text(), e.Klartext, e);
+        return e;
+    }
+
+    Vorlage vorlage_;
+    Ablauf ablauf_;
+    std::vector<Bewerter> bewerter_;
+};
+
+} // namespace
+
+Ergebnis Brechen(const std::string& Codetext)
+{
+    bool abgebrochen = false;
+    return Brechen(Codetext, Steuerung{}, abgebrochen);
+}
+
+Ergebnis Brechen(const std::string& Codetext, const Steuerung& steuerung, bool& Abgebrochen)
+{
+    Abgebrochen = false;
+    try {
+        Ergebnis e = Brecher(Codetext, steuerung).Los();
+        if (steuerung.Fortschritt)
+            steuerung.Fortschritt(1.0);
+        return e;
+    } catch (const Abbruch&) {
+        Abgebrochen = true;
+        return {};
+    }
+}
+
+// ---- Statistics for showing them ----
+
+std::size_t Buchstabenzahl(const std::string& text)
+{
+    std::size_t n = 0;
+    for (const char c : BisCtrlZ(text))
+        n += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return n;
+}
+
+namespace {
+
+std::array<std::uint32_t, 26> Anzahlen(const std::string& text)
+{
+    std::array<std::uint32_t, 26> anzahl{};
+    for (const char c : BisCtrlZ(text))
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            ++anzahl[(static_cast<unsigned char>(c) & 0x1F) - 1];
+    return anzahl;
+}
+
+} // namespace
+
+Verteilung Haeufigkeiten(const std::string& text)
+{
+    const auto anzahl = Anzahlen(text);
+    const double n = std::accumulate(anzahl.begin(), anzahl.end(), 0.0);
+    Verteilung v{};
+    if (n > 0)
+        for (int i = 0; i < 26; ++i)
+            v[i] = anzahl[i] / n;
+    return v;
+}
+
+const Verteilung& Sprachhaeufigkeiten(Sprache sprache)
+{
+    return Sprachmodell::Von(sprache).Anteile();
+}
+
+double Koinzidenzindex(const std::string& text)
+{
+    return Index(Anzahlen(text));
+}
+
+double Sprachkoinzidenz(Sprache sprache)
+{
+    return Sprachmodell::Von(sprache).Koinzidenz();
+}
+
+std::vector<double> Spaltenkoinzidenz(const std::string& text, int hoechstens)
+{
+    std::vector<std::uint8_t> buchstaben;
+    for (const char c : BisCtrlZ(text))
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            buchstaben.push_back(static_cast<std::uint8_t>((static_cast<unsigned char>(c) & 0x1F) - 1));
+    std::vector<double> werte;
+    for (int k = 1; k <= hoechstens; ++k)
+        werte.push_back(buchstaben.size() / static_cast<std::size_t>(k) >= 2
+                            ? Spaltenindex(buchstaben.data(), buchstaben.size(), k)
+                            : -1.0);
+    return werte;
+}
+
+Sprache NaechsteSprache(const std::string& text)
+{
+    // The sorted shares do not change when letters are substituted.
+    Verteilung eigene = Haeufigkeiten(text);
+    std::sort(eigene.rbegin(), eigene.rend());
+    Sprache beste = Sprache::Deutsch;
+    double besterAbstand = 1e300;
+    for (const Sprache s : Sprachen) {
+        Verteilung sprache = Sprachhaeufigkeiten(s);
+        std::sort(sprache.rbegin(), sprache.rend());
+        double abstand = 0;
+        for (int i = 0; i < 26; ++i)
+            abstand += (eigene[i] - sprache[i]) * (eigene[i] - sprache[i]);
+        if (abstand < besterAbstand) {
+            besterAbstand = abstand;
+            beste = s;
+        }
+    }
+    return beste;
+}
+
+std::string Name(Chiffre chiffre)
+{
+    switch (chiffre) {
+    case Chiffre::Caesar:
+        return "Cäsar";
+    case Chiffre::Schluesselwort:
+        return "Schlüsselwort";
+    case Chiffre::Vigenere:
+        return "Vigenère";
+    case Chiffre::Vertauschung:
+        return "Vertauschung";
+    case Chiffre::OneTimePad:
+        return "One Time Pad";
+    case Chiffre::Unbekannt:
+        break;
+    }
+    return {};
+}
+
+} // namespace Analyse
