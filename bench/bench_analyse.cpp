@@ -155,6 +155,7 @@ enum class Art { Genau, Anteil95, Zufall };
 
 struct Fall {
     std::string klar, code;
+    std::string schluessel; // the key it was coded with
 };
 
 struct Zeile {
@@ -169,15 +170,15 @@ std::vector<Zeile> Zeilen()
 {
     const auto caesar = [](std::size_t n) {
         return [n](Korpus& k, std::mt19937_64& z) {
-            Fall f{k.Stueck(n), {}};
+            Fall f{k.Stueck(n), {}, {}};
             f.code = Codealgo::Caesar_Umsetzen(f.klar, Richtung::Codieren, static_cast<int>(1 + z() % 25));
             return f;
         };
     };
     const auto schluessel = [](std::size_t n) {
         return [n](Korpus& k, std::mt19937_64& z) {
-            Fall f{k.Stueck(n), {}};
-            f.code = Codealgo::Schluessel_Umsetzen(f.klar, Richtung::Codieren, k.Wort(z, 5, 12));
+            Fall f{k.Stueck(n), {}, k.Wort(z, 5, 12)};
+            f.code = Codealgo::Schluessel_Umsetzen(f.klar, Richtung::Codieren, f.schluessel);
             return f;
         };
     };
@@ -191,19 +192,19 @@ std::vector<Zeile> Zeilen()
              const std::size_t laenge = 3 + z() % 13;
              const std::string key =
                  k.woerter[laenge].size() >= 5 ? k.Wort(z, laenge, laenge) : Zufallsbuchstaben(z, laenge);
-             Fall f{k.Stueck(std::max<std::size_t>(60, 15 * laenge)), {}};
+             Fall f{k.Stueck(std::max<std::size_t>(60, 15 * laenge)), {}, key};
              f.code = Codealgo::Vigenere_Umsetzen(f.klar, Richtung::Codieren, key);
              return f;
          }},
         {"Vertauschung 6-12 300", "exactly right >= 90 %", Art::Genau, 0.90,
          [](Korpus& k, std::mt19937_64& z) {
-             Fall f{k.Stueck(300), {}};
-             f.code = Codealgo::Vertauschung_Umsetzen(f.klar, Richtung::Codieren, k.Wort(z, 6, 12));
+             Fall f{k.Stueck(300), {}, k.Wort(z, 6, 12)};
+             f.code = Codealgo::Vertauschung_Umsetzen(f.klar, Richtung::Codieren, f.schluessel);
              return f;
          }},
         {"One Time Pad 100-400", "never broken, OneTimePad >= 90 %", Art::Zufall, 0.90,
          [](Korpus& k, std::mt19937_64& z) {
-             Fall f{k.Stueck(100 + z() % 301), {}};
+             Fall f{k.Stueck(100 + z() % 301), {}, {}};
              f.code = Codealgo::OneTimePad_Umsetzen(f.klar, Richtung::Codieren, Zufallsbuchstaben(z, 400));
              return f;
          }},
@@ -217,7 +218,7 @@ std::vector<Zeile> Zeilen()
          }},
         {"uncoded 100", "broken, the text upper-cased", Art::Genau, 1.0,
          [](Korpus& k, std::mt19937_64&) {
-             Fall f{k.Stueck(100), {}};
+             Fall f{k.Stueck(100), {}, {}};
              f.code = f.klar;
              return f;
          }},
@@ -280,9 +281,13 @@ void Reihe(const Zeile& zeile, Sprache sprache, Korpus& korpus, int anzahl, std:
         const bool exakt = zeile.art != Art::Zufall && Richtig(f, e);
         richtigOhneUrteil += gut;
         richtig += gut && (e.Gebrochen || zeile.art == Art::Zufall);
+        if (e.Gebrochen && !exakt && std::getenv("BENCH_SHOW"))
+            std::printf("---- %s\n%s\n---- %s\n%s\n", f.schluessel.c_str(), Gross(f.klar).c_str(), e.Schluessel.c_str(),
+                        e.Klartext.c_str());
         if (e.Gebrochen && !exakt) {
             ++gebrochenFalsch;
-            ++falsch[Analyse::Name(e.Verfahren) + " " + e.Schluessel.substr(0, 20)];
+            ++falsch[Analyse::Name(e.Verfahren) + " " + e.Schluessel.substr(0, 20) + " (coded with " + f.schluessel +
+                     ")"];
         }
         if (!gut)
             ++falsch["not right: " + Analyse::Name(e.Verfahren) + (e.Gebrochen ? " broken" : "") + " grund " +

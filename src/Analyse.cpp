@@ -6,6 +6,7 @@
 #include "analyse/Vorlage.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -31,6 +32,10 @@ constexpr int HoechsteSpalten = 20;
 // Between the index of coincidence of random letters (0.038) and of running text
 // (German 0.076, English 0.064): below it the letters look random.
 constexpr double FlacherIndex = 0.050;
+
+// A substitution is taken as broken only when no alphabet a swap away comes
+// within this (6 bits) of it: with few letters, a rare letter may fit either way.
+constexpr std::uint32_t MindestVorsprung = 48;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
 
@@ -71,8 +76,10 @@ std::string KuerzestesSchluesselwort(const std::array<std::uint8_t, 26>& klar, c
         // p >= laenge is not, and exactly soll[p] - (p - laenge) letters of S lie below it.
         std::array<int, 26> muss; // 1: in S, 0: not in S, -1: either
         muss.fill(-1);
+        constexpr int Beliebig = -1;
         std::array<int, 26> darunter;
-        darunter.fill(-1);
+        darunter.fill(Beliebig);
+        bool geht = true;
         for (int p = 0; p < 26; ++p) {
             if (soll[p] < 0)
                 continue;
@@ -81,14 +88,17 @@ std::string KuerzestesSchluesselwort(const std::array<std::uint8_t, 26>& klar, c
             } else {
                 muss[soll[p]] = 0;
                 darunter[soll[p]] = soll[p] - (p - laenge);
+                geht = geht && darunter[soll[p]] >= 0;
             }
         }
+        if (!geht)
+            continue;
         // moeglich[x][s]: letters x..25 can complete S from s members below x.
         std::array<std::array<bool, 27>, 27> moeglich{};
         moeglich[26][laenge] = true;
         for (int x = 25; x >= 0; --x)
             for (int s = 0; s <= 26; ++s) {
-                if (darunter[x] >= 0 && darunter[x] != s)
+                if (darunter[x] != Beliebig && darunter[x] != s)
                     continue;
                 const bool rein = muss[x] != 0 && s < 26 && moeglich[x + 1][s + 1];
                 const bool raus = muss[x] != 1 && moeglich[x + 1][s];
@@ -120,6 +130,107 @@ std::string KuerzestesSchluesselwort(const std::array<std::uint8_t, 26>& klar, c
     }
     return "ABCDEFGHIJKLMNOPQRSTUVWXYZ"; // not reached: 26 letters always fit
 }
+
+// The decoding alphabet (cipher letter -> plain letter) of a keyword.
+std::array<std::uint8_t, 26> Entschluesselungsalphabet(const std::string& schluesselwort)
+{
+    Codealgo::TAlphabet alphabet;
+    Codealgo::Alphabet_Erzeugen(schluesselwort, alphabet);
+    std::array<std::uint8_t, 26> klar{};
+    for (int p = 0; p < 26; ++p)
+        klar[alphabet[p] - 'A'] = static_cast<std::uint8_t>(p);
+    return klar;
+}
+
+// The score of a keyword substitution on the sample, with a price for each
+// letter of its shortest keyword: a keyword's alphabet runs on in order after the
+// keyword's letters, so a few rare letters put in the wrong place make that
+// keyword long, where the true one is short.
+class Schluesselwertung {
+public:
+    static constexpr std::uint32_t JeBuchstabe = 40; // 5 bits
+
+    Schluesselwertung(const Vorlage& vorlage, const Bewerter& bewerter, const std::array<bool, 26>& kommt)
+        : vorlage_(vorlage), bewerter_(bewerter), kommt_(kommt), klar_(bewerter.Laenge()) {}
+
+    std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung, std::size_t wortlaenge)
+    {
+        for (std::size_t i = 0; i < klar_.size(); ++i)
+            klar_[i] = zuordnung[vorlage_.Buchstaben()[i]];
+        return bewerter_.Kosten(klar_.data()) + JeBuchstabe * static_cast<std::uint32_t>(wortlaenge);
+    }
+    std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung)
+    {
+        return Kosten(zuordnung, KuerzestesSchluesselwort(zuordnung, kommt_).size());
+    }
+
+    // Lets go of the places of one or two letters at a time where that gives a
+    // keyword so much shorter that it outweighs what the text loses in score.
+    std::string Verkuerzen(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf)
+    {
+        std::string wort = KuerzestesSchluesselwort(zuordnung, kommt_);
+        std::uint32_t jetzt = Kosten(zuordnung, wort.size());
+        std::vector<int> buchstaben;
+        for (int c = 0; c < 26; ++c)
+            if (kommt_[c])
+                buchstaben.push_back(c);
+        for (bool besser = true; besser;) {
+            besser = false;
+            std::string besteWort;
+            std::array<std::uint8_t, 26> besteZuordnung{};
+            std::uint32_t beste = jetzt;
+            for (std::size_t a = 0; a < buchstaben.size(); ++a)
+                for (std::size_t b = a; b < buchstaben.size(); ++b) {
+                    ablauf.Pruefen();
+                    std::array<bool, 26> ohne = kommt_;
+                    ohne[buchstaben[a]] = ohne[buchstaben[b]] = false;
+                    const std::string kuerzer = KuerzestesSchluesselwort(zuordnung, ohne);
+                    if (kuerzer.size() >= wort.size())
+                        continue;
+                    const auto z = Entschluesselungsalphabet(kuerzer);
+                    const std::uint32_t k = Kosten(z, kuerzer.size());
+                    if (k < beste) {
+                        beste = k;
+                        besteWort = kuerzer;
+                        besteZuordnung = z;
+                    }
+                }
+            if (beste < jetzt) {
+                jetzt = beste;
+                wort = besteWort;
+                zuordnung = besteZuordnung;
+                besser = true;
+            }
+        }
+        return wort;
+    }
+
+    // How far the answer lies ahead of its nearest rival, the same with the plain
+    // letters of two cipher letters swapped (at least one of them in the text).
+    std::uint32_t Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf)
+    {
+        const std::uint32_t jetzt = Kosten(zuordnung);
+        std::uint32_t vorsprung = UINT32_MAX;
+        for (int a = 0; a < 26; ++a)
+            for (int b = a + 1; b < 26; ++b) {
+                if (!kommt_[a] && !kommt_[b])
+                    continue;
+                ablauf.Pruefen();
+                std::array<std::uint8_t, 26> z = zuordnung;
+                std::swap(z[a], z[b]);
+                const std::uint32_t k = Kosten(z);
+                vorsprung = std::min(vorsprung, k > jetzt ? k - jetzt : 0);
+            }
+        return vorsprung;
+    }
+
+
+private:
+    const Vorlage& vorlage_;
+    const Bewerter& bewerter_;
+    std::array<bool, 26> kommt_;
+    std::vector<std::uint8_t> klar_;
+};
 
 std::string Rangbuchstaben(const std::vector<std::uint8_t>& rang)
 {
@@ -262,36 +373,38 @@ public:
         e.Belege.Periode = statistik.periode;
         e.Belege.PeriodenIndex = statistik.periodenIndex;
         const bool flach = statistik.index < FlacherIndex;
-        const bool sprachgleich = std::min(statistik.chiOhne[0], statistik.chiOhne[1]) < ChiSchwelle(m);
+        const double chiOhne = std::min(statistik.chiOhne[0], statistik.chiOhne[1]);
+        const bool sprachgleich = chiOhne < ChiSchwelle(m);
 
-        // The ciphers that keep the letters' statistics, in the order they fit.
-        const bool transposition = !flach && sprachgleich && n >= MindestTransposition;
+        // The ciphers that keep the letters' statistics: a transposition keeps their
+        // shares too, so it comes first when they fit the language as they stand.
+        // A substitution whose alphabet is close to A..Z may fit as well, so the other
+        // one is tried next, unless the shares lie far from the language.
+        const bool transposition = !flach && chiOhne < 3 * ChiSchwelle(m) && n >= MindestTransposition;
         const bool substitution = !flach && n >= MindestSubstitution;
         const int perioden = static_cast<int>(std::min<std::size_t>(HoechstePeriode, m / MindestJeSchluesselbuchstabe));
         const bool vigenere = perioden >= 2;
         const double teile = (transposition ? 4 : 0) + (substitution ? 4 : 0) + (vigenere ? 1 : 0);
 
         std::optional<Versuch> bester;
-        if (transposition) {
-            ablauf_.Stufe(0.95 * 4 / teile);
-            if (auto v = Transposition(); v.Lesbar())
+        std::vector<std::function<Versuch()>> angriffe;
+        const auto transponieren = [&] { ablauf_.Stufe(0.95 * 4 / teile); return Transposition(); };
+        const auto substituieren = [&] { ablauf_.Stufe(0.95 * 4 / teile); return Substitution(); };
+        if (transposition && sprachgleich)
+            angriffe.push_back(transponieren);
+        if (substitution)
+            angriffe.push_back(substituieren);
+        if (transposition && !sprachgleich)
+            angriffe.push_back(transponieren);
+        if (vigenere)
+            angriffe.push_back([&] { ablauf_.Stufe(0.95 * 1 / teile); return Vigenere(perioden); });
+        for (const auto& angriff : angriffe) {
+            const Versuch v = angriff();
+            if (v.Lesbar() && v.sicher)
                 return Fertig(e, v);
-            else
-                Merken(bester, v);
-        }
-        if (substitution) {
-            ablauf_.Stufe(0.95 * 4 / teile);
-            if (auto v = Substitution(); v.Lesbar())
-                return Fertig(e, v);
-            else
-                Merken(bester, v);
-        }
-        if (vigenere) {
-            ablauf_.Stufe(0.95 * 1 / teile);
-            if (auto v = Vigenere(perioden); v.Lesbar())
-                return Fertig(e, v);
-            else
-                Merken(bester, v);
+            if (v.Lesbar()) // it reads, but another key reads about as well: too few letters
+                return Unsicher(e, v);
+            Merken(bester, v);
         }
 
         // Nothing reads: say what the statistics suggest.
@@ -313,7 +426,9 @@ public:
 
 private:
     // Below this chi-square against the language, letters as they stand share its shares.
-    static double ChiSchwelle(std::size_t m) { return 60 + 0.1 * static_cast<double>(m); }
+    // (Real text of 300 letters stays below 110 in 999 of 1000 pieces; a random
+    // alphabet lies above 300.)
+    static double ChiSchwelle(std::size_t m) { return 50 + 0.25 * static_cast<double>(m); }
 
     Statistik Messen(std::size_t m)
     {
@@ -361,10 +476,13 @@ private:
             Versuch v;
             v.verfahren = Chiffre::Schluesselwort;
             v.sprache = Sprachen[s];
-            v.schluessel = KuerzestesSchluesselwort(z.klar, kommt);
+            std::array<std::uint8_t, 26> zuordnung = z.klar;
+            Schluesselwertung wertung(vorlage_, bewerter, kommt);
+            v.schluessel = wertung.Verkuerzen(zuordnung, ablauf_);
+            v.sicher = wertung.Vorsprung(zuordnung, ablauf_) >= MindestVorsprung;
             std::vector<std::uint8_t> klar(bewerter_[s].Laenge());
             for (std::size_t i = 0; i < klar.size(); ++i)
-                klar[i] = z.klar[vorlage_.Buchstaben()[i]];
+                klar[i] = zuordnung[vorlage_.Buchstaben()[i]];
             v.kosten = bewerter_[s].Kosten(klar.data());
             Bewerten(v, bewerter_[s]);
             Merken(bester, v);
@@ -415,6 +533,13 @@ private:
             vorlage_.Freigeben();
             e.Klartext = Entschluesseln(vorlage_.Text(), e.Verfahren, e.Schluessel);
         }
+    }
+
+    Ergebnis Unsicher(Ergebnis e, const Versuch& v)
+    {
+        e = Ohne(e, v.verfahren, Grund::ZuKurz);
+        Versuchen(e, v);
+        return e;
     }
 
     Ergebnis Fertig(Ergebnis e, const Versuch& v)

@@ -66,6 +66,7 @@ struct Versuch {
     double periodenIndex = 0;
     double chiQuadrat = 0;
     int spalten = 0;
+    bool sicher = true;     // no other key reads about as well
 
     // Reads as the language: at least its lowest usual score.
     bool Lesbar() const { return wertung >= bereich.tief; }

@@ -299,8 +299,10 @@ Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int ho
         }
         for (int j = 0; j < k; ++j)
             strom.Setzen(j, besterSchluessel[j]);
-        while (Paare(strom, besterSchluessel, ablauf))
-            Klettern(strom, besterSchluessel, ablauf);
+        // Close to reading: perhaps two neighbouring columns are wrong together.
+        if (Intern::Lage(bewerter.Wertung(besteKosten), bewerter.Modell().BereichFuer(m)) > -1.5)
+            while (Paare(strom, besterSchluessel, ablauf))
+                Klettern(strom, besterSchluessel, ablauf);
 
         Versuch v;
         v.verfahren = Chiffre::Vigenere;
