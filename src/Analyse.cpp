@@ -244,7 +244,7 @@ std::string Rangbuchstaben(const std::vector<std::uint8_t>& rang)
 
 // The letters of the coded text and of its decoding stand at the same places;
 // reduces an answer to the simplest cipher and shortest key that decode the same.
-void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e)
+void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, const Ablauf& ablauf)
 {
     code = BisCtrlZ(code);
     const auto buchstabe = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
@@ -255,6 +255,8 @@ void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e)
     std::array<std::uint8_t, 26> zu{};
     std::array<bool, 26> kommt{}, belegt{};
     for (std::size_t i = 0; i < code.size() && (caesar || substitution); ++i) {
+        if (i % (std::size_t{256} << 10) == 0)
+            ablauf.Pruefen();
         if (!buchstabe(code[i]))
             continue;
         const int c = wert(code[i]), p = wert(klar[i]);
@@ -299,18 +301,19 @@ void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e)
     }
 }
 
-std::string Entschluesseln(std::string_view code, Chiffre verfahren, const std::string& schluessel)
+std::string Entschluesseln(std::string_view code, Chiffre verfahren, const std::string& schluessel,
+                           const Codealgo::Zwischendurch& zwischendurch)
 {
     using Codealgo::Richtung;
     switch (verfahren) {
     case Chiffre::Caesar:
-        return Codealgo::Caesar_Umsetzen(code, Richtung::Decodieren, std::stoi(schluessel));
+        return Codealgo::Caesar_Umsetzen(code, Richtung::Decodieren, std::stoi(schluessel), zwischendurch);
     case Chiffre::Schluesselwort:
-        return Codealgo::Schluessel_Umsetzen(code, Richtung::Decodieren, schluessel);
+        return Codealgo::Schluessel_Umsetzen(code, Richtung::Decodieren, schluessel, zwischendurch);
     case Chiffre::Vigenere:
-        return Codealgo::Vigenere_Umsetzen(code, Richtung::Decodieren, schluessel);
+        return Codealgo::Vigenere_Umsetzen(code, Richtung::Decodieren, schluessel, zwischendurch);
     case Chiffre::Vertauschung:
-        return Codealgo::Vertauschung_Umsetzen(code, Richtung::Decodieren, schluessel);
+        return Codealgo::Vertauschung_Umsetzen(code, Richtung::Decodieren, schluessel, zwischendurch);
     default:
         return {};
     }
@@ -341,7 +344,7 @@ void PeriodeSuchen(const Vorlage& vorlage, std::size_t m, Statistik& s)
 class Brecher {
 public:
     Brecher(const std::string& codetext, const Steuerung& steuerung)
-        : vorlage_(codetext, ProbeBuchstaben), ablauf_(steuerung) {}
+        : ablauf_(steuerung), vorlage_(codetext, ProbeBuchstaben, [this] { ablauf_.Pruefen(); }) {}
 
     Ergebnis Los()
     {
@@ -531,7 +534,7 @@ private:
         if (!v.schluessel.empty()) {
             e.Schluessel = v.schluessel;
             vorlage_.Freigeben();
-            e.Klartext = Entschluesseln(vorlage_.Text(), e.Verfahren, e.Schluessel);
+            e.Klartext = Entschluesseln(vorlage_.Text(), e.Verfahren, e.Schluessel, [this] { ablauf_.Pruefen(); });
         }
     }
 
@@ -548,12 +551,12 @@ private:
         e.Gebrochen = true;
         e.Grund_ = Grund::Keiner;
         Versuchen(e, v);
-        Vereinfachen(vorlage_.Text(), e.Klartext, e);
+        Vereinfachen(vorlage_.Text(), e.Klartext, e, ablauf_);
         return e;
     }
 
-    Vorlage vorlage_;
     Ablauf ablauf_;
+    Vorlage vorlage_;
     std::vector<Bewerter> bewerter_;
 };
 

@@ -110,12 +110,27 @@ std::string_view BisCtrlZ(std::string_view text)
     return text.substr(0, text.find(TextSource::CtrlZ));
 }
 
+// The pieces in which a text held in memory is worked through.
+inline constexpr std::size_t Stueckweise = std::size_t{256} << 10;
+
+// Calls f on each piece of the text in turn, and zwischendurch after each.
+template <typename F>
+void InStuecken(std::string_view text, const Zwischendurch& zwischendurch, F f)
+{
+    for (std::size_t a = 0; a < text.size(); a += Stueckweise) {
+        f(text.substr(a, Stueckweise), a);
+        if (zwischendurch)
+            zwischendurch();
+    }
+}
+
 // What the converter makes of a whole text held in memory.
 template <typename Umsetzer>
-std::string ImSpeicher(std::string_view text, Umsetzer& umsetzer)
+std::string ImSpeicher(std::string_view text, Umsetzer& umsetzer, const Zwischendurch& zwischendurch)
 {
     std::string aus(text.size(), '\0');
-    umsetzer(text.data(), aus.data(), text.size());
+    InStuecken(text, zwischendurch,
+               [&](std::string_view stueck, std::size_t a) { umsetzer(stueck.data(), aus.data() + a, stueck.size()); });
     return aus;
 }
 
@@ -465,15 +480,18 @@ struct Einsetzen {
 };
 
 template <typename Folge>
-std::string VertauschenImSpeicher(std::string_view text, const Spalten& spalten)
+std::string VertauschenImSpeicher(std::string_view text, const Spalten& spalten, const Zwischendurch& zwischendurch)
 {
     text = BisCtrlZ(text);
-    const std::size_t n = BuchstabenZaehlen(text);
+    std::size_t n = 0;
+    InStuecken(text, zwischendurch, [&](std::string_view stueck, std::size_t) { n += BuchstabenZaehlen(stueck); });
     BigBuffer buchstaben(n + 1);
-    BuchstabenAbschreiben(text, buchstaben.data());
+    std::size_t i = 0;
+    InStuecken(text, zwischendurch,
+               [&](std::string_view stueck, std::size_t) { i += BuchstabenAbschreiben(stueck, buchstaben.data() + i); });
     buchstaben.data()[n] = 0;
     Einsetzen<Folge> umsetzer{buchstaben.data(), Folge(spalten, n)};
-    return ImSpeicher(text, umsetzer);
+    return ImSpeicher(text, umsetzer, zwischendurch);
 }
 
 template <typename Folge>
@@ -714,41 +732,46 @@ void Decodieren_OneTimePad(const std::string& Blockdatei)
 
 // ---- In memory ----
 
-std::string Caesar_Umsetzen(std::string_view Text, Richtung richtung, std::int32_t Verschiebung)
+std::string Caesar_Umsetzen(std::string_view Text, Richtung richtung, std::int32_t Verschiebung,
+                            const Zwischendurch& zwischendurch)
 {
     const TErsetzung ersetzung = CaesarErsetzung(richtung, Verschiebung);
     Tabelle umsetzer{ersetzung};
-    return ImSpeicher(BisCtrlZ(Text), umsetzer);
+    return ImSpeicher(BisCtrlZ(Text), umsetzer, zwischendurch);
 }
 
-std::string Schluessel_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort)
+std::string Schluessel_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                                const Zwischendurch& zwischendurch)
 {
     const TErsetzung ersetzung = SchluesselErsetzung(richtung, Schluesselwort);
     Tabelle umsetzer{ersetzung};
-    return ImSpeicher(BisCtrlZ(Text), umsetzer);
+    return ImSpeicher(BisCtrlZ(Text), umsetzer, zwischendurch);
 }
 
-std::string Vigenere_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort)
+std::string Vigenere_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                              const Zwischendurch& zwischendurch)
 {
     Verschieber umsetzer = VigenereUmsetzer(richtung, Schluesselwort);
-    return ImSpeicher(BisCtrlZ(Text), umsetzer);
+    return ImSpeicher(BisCtrlZ(Text), umsetzer, zwischendurch);
 }
 
-std::string Vertauschung_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort)
+std::string Vertauschung_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                                  const Zwischendurch& zwischendurch)
 {
     const Spalten spalten(Schluesselwort);
-    return richtung == Richtung::Codieren ? VertauschenImSpeicher<Spaltenweise>(Text, spalten)
-                                          : VertauschenImSpeicher<Zeilenweise>(Text, spalten);
+    return richtung == Richtung::Codieren ? VertauschenImSpeicher<Spaltenweise>(Text, spalten, zwischendurch)
+                                          : VertauschenImSpeicher<Zeilenweise>(Text, spalten, zwischendurch);
 }
 
-std::string OneTimePad_Umsetzen(std::string_view Text, Richtung richtung, std::string_view Block)
+std::string OneTimePad_Umsetzen(std::string_view Text, Richtung richtung, std::string_view Block,
+                                const Zwischendurch& zwischendurch)
 {
     const std::string_view text = BisCtrlZ(Text);
     const std::size_t n = BuchstabenZaehlen(text);
     std::size_t gelesen = 0;
     Verschieber umsetzer(richtung, n, [&](char* f) { gelesen = BlockBuchstaben(Block, f, 0, n); });
     BlockLangGenug(gelesen, n);
-    return ImSpeicher(text, umsetzer);
+    return ImSpeicher(text, umsetzer, zwischendurch);
 }
 
 } // namespace Codealgo

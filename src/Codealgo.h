@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -87,12 +88,21 @@ void Decodieren_OneTimePad(const std::string& Blockdatei);
 
 enum class Richtung { Codieren, Decodieren };
 
-std::string Caesar_Umsetzen(std::string_view Text, Richtung richtung, std::int32_t Verschiebung);
-std::string Schluessel_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort);
-std::string Vigenere_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort);
+// Called between pieces of a long text (every 256 KiB), for instance to stop the
+// work by throwing; may be empty.
+using Zwischendurch = std::function<void()>;
+
+std::string Caesar_Umsetzen(std::string_view Text, Richtung richtung, std::int32_t Verschiebung,
+                            const Zwischendurch& zwischendurch = {});
+std::string Schluessel_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                                const Zwischendurch& zwischendurch = {});
+std::string Vigenere_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                              const Zwischendurch& zwischendurch = {});
 // Holds the letters once more beside Text and the result.
-std::string Vertauschung_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort);
+std::string Vertauschung_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                                  const Zwischendurch& zwischendurch = {});
 // Block is the pad as its file holds it: its letters count, every other byte is ignored.
-std::string OneTimePad_Umsetzen(std::string_view Text, Richtung richtung, std::string_view Block);
+std::string OneTimePad_Umsetzen(std::string_view Text, Richtung richtung, std::string_view Block,
+                                const Zwischendurch& zwischendurch = {});
 
 } // namespace Codealgo

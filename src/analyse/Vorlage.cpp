@@ -31,18 +31,27 @@ std::string_view BisCtrlZ(std::string_view text)
     return text.substr(0, text.find('\x1a'));
 }
 
-Vorlage::Vorlage(std::string_view codetext, std::size_t probe) : text_(BisCtrlZ(codetext))
+Vorlage::Vorlage(std::string_view codetext, std::size_t probe, const std::function<void()>& zwischendurch)
+    : text_(BisCtrlZ(codetext))
 {
+    constexpr std::size_t Stueck = std::size_t{256} << 10;
+    const auto melden = [&](std::size_t stelle) {
+        if (zwischendurch && stelle % Stueck == 0)
+            zwischendurch();
+    };
     std::size_t n = 0;
-    for (const char c : text_)
-        n += Arten[static_cast<unsigned char>(c)] == Art::Buchstabe;
+    for (std::size_t k = 0; k < text_.size(); ++k) {
+        n += Arten[static_cast<unsigned char>(text_[k])] == Art::Buchstabe;
+        melden(k);
+    }
     buchstaben_.resize(n);
 
     std::uint64_t h = 1469598103934665603ull; // FNV-1a over letters and boundaries
     bool grenze = false;
     std::size_t i = 0;
-    for (const char c : text_) {
-        const auto b = static_cast<unsigned char>(c);
+    for (std::size_t k = 0; k < text_.size(); ++k) {
+        melden(k);
+        const auto b = static_cast<unsigned char>(text_[k]);
         switch (Arten[b]) {
         case Art::Buchstabe:
             if (i < probe && (grenze || laufEnde_.empty())) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,8 @@ std::string_view BisCtrlZ(std::string_view text);
 class Vorlage {
 public:
     // The first probe letters are the sample that candidates are scored on.
-    Vorlage(std::string_view codetext, std::size_t probe);
+    // zwischendurch, if set, is called now and then while a long text is read.
+    Vorlage(std::string_view codetext, std::size_t probe, const std::function<void()>& zwischendurch = {});
 
     std::string_view Text() const { return text_; }
     std::size_t Anzahl() const { return buchstaben_.size(); }
