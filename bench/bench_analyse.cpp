@@ -281,6 +281,9 @@ void Reihe(const Zeile& zeile, Sprache sprache, Korpus& korpus, int anzahl, std:
         const bool exakt = zeile.art != Art::Zufall && Richtig(f, e);
         richtigOhneUrteil += gut;
         richtig += gut && (e.Gebrochen || zeile.art == Art::Zufall);
+        if (gut && !e.Gebrochen && zeile.art != Art::Zufall && std::getenv("BENCH_SHOW"))
+            std::printf("---- right, not broken: score %.3f, range %.3f .. %.3f, grund %d\n%s\n", e.Belege.Bewertung,
+                        e.Belege.BereichVon, e.Belege.BereichBis, static_cast<int>(e.Grund_), e.Klartext.c_str());
         if (e.Gebrochen && !exakt && std::getenv("BENCH_SHOW"))
             std::printf("---- %s\n%s\n---- %s\n%s\n", f.schluessel.c_str(), Gross(f.klar).c_str(), e.Schluessel.c_str(),
                         e.Klartext.c_str());

@@ -351,7 +351,14 @@ public:
         Ergebnis e;
         const std::size_t n = vorlage_.Anzahl();
         e.Belege.Buchstaben = n;
-        e.Belege.Koinzidenzindex = Index(Zaehlen(vorlage_.Buchstaben(), n));
+        std::array<std::uint32_t, 26> anzahl{};
+        for (std::size_t a = 0; a < n; a += std::size_t{256} << 10) {
+            ablauf_.Pruefen();
+            const auto teil = Zaehlen(vorlage_.Buchstaben() + a, std::min(n - a, std::size_t{256} << 10));
+            for (int c = 0; c < 26; ++c)
+                anzahl[c] += teil[c];
+        }
+        e.Belege.Koinzidenzindex = Index(anzahl);
         if (n == 0)
             return Ohne(e, Chiffre::Unbekannt, Grund::Leer);
         if (n < MindestBuchstaben)
@@ -373,6 +380,7 @@ public:
             return Fertig(e, *caesar);
 
         const Statistik statistik = Messen(m);
+        chiOhne_ = statistik.chiOhne;
         e.Belege.Periode = statistik.periode;
         e.Belege.PeriodenIndex = statistik.periodenIndex;
         const bool flach = statistik.index < FlacherIndex;
@@ -391,8 +399,8 @@ public:
 
         std::optional<Versuch> bester;
         std::vector<std::function<Versuch()>> angriffe;
-        const auto transponieren = [&] { ablauf_.Stufe(0.95 * 4 / teile); return Transposition(); };
-        const auto substituieren = [&] { ablauf_.Stufe(0.95 * 4 / teile); return Substitution(); };
+        const auto transponieren = [&] { ablauf_.Stufe(0.85 * 4 / teile); return Transposition(); };
+        const auto substituieren = [&] { ablauf_.Stufe(0.85 * 4 / teile); return Substitution(); };
         if (transposition && sprachgleich)
             angriffe.push_back(transponieren);
         if (substitution)
@@ -400,7 +408,7 @@ public:
         if (transposition && !sprachgleich)
             angriffe.push_back(transponieren);
         if (vigenere)
-            angriffe.push_back([&] { ablauf_.Stufe(0.95 * 1 / teile); return Vigenere(perioden); });
+            angriffe.push_back([&] { ablauf_.Stufe(0.85 * 1 / teile); return Vigenere(perioden); });
         for (const auto& angriff : angriffe) {
             const Versuch v = angriff();
             if (v.Lesbar() && v.sicher)
@@ -452,8 +460,10 @@ private:
 
     Versuch Transposition()
     {
+        // The language whose letter shares the text has first: a transposition keeps them.
+        const std::size_t erste = chiOhne_[1] < chiOhne_[0] ? 1 : 0;
         std::optional<Versuch> bester;
-        for (std::size_t s = 0; s < 2; ++s) {
+        for (const std::size_t s : {erste, 1 - erste}) {
             const Spaltenfolge f = TranspositionBrechen(vorlage_, bewerter_[s], HoechsteSpalten, ablauf_);
             Versuch v;
             v.verfahren = Chiffre::Vertauschung;
@@ -463,6 +473,15 @@ private:
             v.spalten = static_cast<int>(f.rang.size());
             Bewerten(v, bewerter_[s]);
             Merken(bester, v);
+            if (v.Lesbar()) {
+                // Found: the same order under the other language decides which it reads as.
+                Versuch w = v;
+                w.sprache = Sprachen[1 - s];
+                w.kosten = bewerter_[1 - s].Kosten(Zeilenweise(vorlage_, f.rang, bewerter_[1 - s].Laenge()).data());
+                Bewerten(w, bewerter_[1 - s]);
+                Merken(bester, w);
+                break;
+            }
         }
         return *bester;
     }
@@ -534,7 +553,12 @@ private:
         if (!v.schluessel.empty()) {
             e.Schluessel = v.schluessel;
             vorlage_.Freigeben();
-            e.Klartext = Entschluesseln(vorlage_.Text(), e.Verfahren, e.Schluessel, [this] { ablauf_.Pruefen(); });
+            // The whole text is read about three times in pieces of 256 KiB.
+            ablauf_.Stufe(0.1);
+            const double stuecke = 3.0 * static_cast<double>(vorlage_.Text().size()) / (256 << 10) + 1;
+            double fertig = 0;
+            e.Klartext = Entschluesseln(vorlage_.Text(), e.Verfahren, e.Schluessel,
+                                        [&] { ablauf_.Stand(++fertig / stuecke); });
         }
     }
 
@@ -558,6 +582,7 @@ private:
     Ablauf ablauf_;
     Vorlage vorlage_;
     std::vector<Bewerter> bewerter_;
+    std::array<double, 2> chiOhne_{};
 };
 
 } // namespace

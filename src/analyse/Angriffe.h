@@ -106,5 +106,7 @@ struct Spaltenfolge {
 };
 Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens,
                                   Ablauf& ablauf);
+// The first m letters of the plain text that a column order gives.
+std::vector<std::uint8_t> Zeilenweise(const Vorlage& vorlage, const std::vector<std::uint8_t>& rang, std::size_t m);
 
 } // namespace Analyse::Intern

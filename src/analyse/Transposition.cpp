@@ -9,6 +9,7 @@
 #include "Angriffe.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace Analyse::Intern {
@@ -83,6 +84,8 @@ bool Nachbarn(const Rang& rang, Versuch versuch, bool bloecke)
 {
     const int k = static_cast<int>(rang.size());
     Rang neu;
+    neu.reserve(rang.size());
+    std::array<std::uint8_t, 64> rest{};
     for (int a = 0; a < k; ++a)
         for (int b = a + 1; b < k; ++b) {
             neu = rang;
@@ -95,10 +98,15 @@ bool Nachbarn(const Rang& rang, Versuch versuch, bool bloecke)
             for (int nach = 0; nach + laenge <= k; ++nach) {
                 if (nach == von)
                     continue;
-                neu = rang;
-                Rang block(neu.begin() + von, neu.begin() + von + laenge);
-                neu.erase(neu.begin() + von, neu.begin() + von + laenge);
-                neu.insert(neu.begin() + nach, block.begin(), block.end());
+                // The block taken out and put in again at nach.
+                std::size_t z = 0;
+                for (int g = 0; g < k; ++g)
+                    if (g < von || g >= von + laenge)
+                        rest[z++] = rang[g];
+                neu.clear();
+                neu.insert(neu.end(), rest.begin(), rest.begin() + nach);
+                neu.insert(neu.end(), rang.begin() + von, rang.begin() + von + laenge);
+                neu.insert(neu.end(), rest.begin() + nach, rest.begin() + (k - laenge));
                 if (versuch(neu))
                     return true;
             }
@@ -198,37 +206,64 @@ Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewert
     constexpr std::size_t NachbarZeilen = 60;
     const std::size_t n = vorlage.Anzahl();
     const std::size_t m = bewerter.Laenge();
+    const Bereich bereich = bewerter.Modell().BereichFuer(m);
     Zufall zufall(vorlage.Saat());
 
-    Spaltenfolge beste;
+    // First for every number of columns the orders whose columns fit best side by side.
+    struct Anzahl {
+        int k;
+        double jePaar;  // the best cost per pair of neighbouring letters
+        std::vector<std::pair<std::uint32_t, Rang>> kandidaten;
+    };
+    std::vector<Anzahl> anzahlen;
     for (int k = 2; k <= hoechstens && static_cast<std::size_t>(k) * 2 <= n; ++k) {
-        ablauf.Stand(static_cast<double>(k - 2) / std::max(1, hoechstens - 1));
+        ablauf.Stand(0.5 * (k - 1) / std::max(1, hoechstens - 1));
         const Gitter gitter(n, k);
-        const Nachbarschaft nachbarn(vorlage, gitter, bewerter.Modell(),
-                                     std::min({NachbarZeilen, gitter.Zeilen(), (m + k - 1) / k}));
+        const std::size_t zeilen = std::min({NachbarZeilen, gitter.Zeilen(), (m + k - 1) / k});
+        const Nachbarschaft nachbarn(vorlage, gitter, bewerter.Modell(), zeilen);
         const auto nachbarKosten = [&](const Rang& r) { return nachbarn.Kosten(r); };
 
-        std::vector<std::pair<std::uint32_t, Rang>> kandidaten;
+        Anzahl a{k, 0, {}};
         for (int s = 0; s < NachbarStarts; ++s) {
             Rang rang = Zufallsfolge(k, zufall);
             const std::uint32_t kosten = Klettern(rang, nachbarKosten, true, ablauf);
-            if (std::none_of(kandidaten.begin(), kandidaten.end(), [&](const auto& c) { return c.second == rang; }))
-                kandidaten.emplace_back(kosten, rang);
+            if (std::none_of(a.kandidaten.begin(), a.kandidaten.end(), [&](const auto& c) { return c.second == rang; }))
+                a.kandidaten.emplace_back(kosten, rang);
         }
-        std::sort(kandidaten.begin(), kandidaten.end());
-        kandidaten.resize(std::min<std::size_t>(kandidaten.size(), Verfeinert));
+        std::sort(a.kandidaten.begin(), a.kandidaten.end());
+        a.kandidaten.resize(std::min<std::size_t>(a.kandidaten.size(), Verfeinert));
+        a.jePaar = static_cast<double>(a.kandidaten.front().first) / static_cast<double>((k - 1) * zeilen);
+        anzahlen.push_back(std::move(a));
+    }
 
+    // Then on the full score, the most promising numbers of columns first, until
+    // one reads well.
+    std::stable_sort(anzahlen.begin(), anzahlen.end(), [](const Anzahl& a, const Anzahl& b) { return a.jePaar < b.jePaar; });
+    Spaltenfolge beste;
+    for (std::size_t i = 0; i < anzahlen.size(); ++i) {
+        ablauf.Stand(0.5 + 0.5 * static_cast<double>(i) / static_cast<double>(anzahlen.size()));
+        const Gitter gitter(n, anzahlen[i].k);
         Probe probe(vorlage, gitter, m);
         const auto volleKosten = [&](const Rang& r) { return bewerter.Kosten(probe.Entschluesseln(r)); };
-        for (auto& [_, rang] : kandidaten) {
+        for (auto& [_, rang] : anzahlen[i].kandidaten) {
             const std::uint32_t kosten = Klettern(rang, volleKosten, false, ablauf);
             if (kosten < beste.kosten) {
                 beste.kosten = kosten;
                 beste.rang = rang;
             }
         }
+        if (Lage(bewerter.Wertung(beste.kosten), bereich) >= 0.3)
+            break;
     }
     return beste;
+}
+
+std::vector<std::uint8_t> Zeilenweise(const Vorlage& vorlage, const std::vector<std::uint8_t>& rang, std::size_t m)
+{
+    const Gitter gitter(vorlage.Anzahl(), static_cast<int>(rang.size()));
+    Probe probe(vorlage, gitter, m);
+    const std::uint8_t* klar = probe.Entschluesseln(rang);
+    return {klar, klar + m};
 }
 
 } // namespace Analyse::Intern
