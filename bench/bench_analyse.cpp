@@ -5,13 +5,17 @@
 // and how soon a break stops after cancelling.
 //
 //   build/bench/bench_analyse [--rows=TEXT] [--count=N] [--lang=de|en] [--no-large] [--seed=N]
+//                             [--details] [--show]
 //
 // --rows runs only the rows whose name contains TEXT (e.g. --rows=Vertauschung),
-// --count sets the texts per row (default 200), --no-large leaves out the 1 MiB part.
+// --count sets the texts per row (default 200), --no-large leaves out the 1 MiB part,
+// --details counts the kinds of wrong answers per row, --show prints the texts called
+// broken though wrong, and those right but not called broken.
 // "right" means: called broken, Klartext is the plain text upper-cased, and the key
 // decodes the coded text through the named cipher's rule to that Klartext.
 #include "Analyse.h"
 #include "Codealgo.h"
+#include "ProcStatus.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +38,9 @@
 #include <unistd.h>
 
 namespace {
+
+bool einzeln = false; // --details
+bool zeigen = false;  // --show
 
 using Analyse::Chiffre;
 using Analyse::Sprache;
@@ -281,10 +288,10 @@ void Reihe(const Zeile& zeile, Sprache sprache, Korpus& korpus, int anzahl, std:
         const bool exakt = zeile.art != Art::Zufall && Richtig(f, e);
         richtigOhneUrteil += gut;
         richtig += gut && (e.Gebrochen || zeile.art == Art::Zufall);
-        if (gut && !e.Gebrochen && zeile.art != Art::Zufall && std::getenv("BENCH_SHOW"))
+        if (gut && !e.Gebrochen && zeile.art != Art::Zufall && zeigen)
             std::printf("---- right, not broken: score %.3f, range %.3f .. %.3f, grund %d\n%s\n", e.Belege.Bewertung,
                         e.Belege.BereichVon, e.Belege.BereichBis, static_cast<int>(e.Grund_), e.Klartext.c_str());
-        if (e.Gebrochen && !exakt && std::getenv("BENCH_SHOW"))
+        if (e.Gebrochen && !exakt && zeigen)
             std::printf("---- %s\n%s\n---- %s\n%s\n", f.schluessel.c_str(), Gross(f.klar).c_str(), e.Schluessel.c_str(),
                         e.Klartext.c_str());
         if (e.Gebrochen && !exakt) {
@@ -302,24 +309,13 @@ void Reihe(const Zeile& zeile, Sprache sprache, Korpus& korpus, int anzahl, std:
                 100 * richtig / n, 100 * richtigOhneUrteil / n, 100 * gebrochenFalsch / n,
                 100 * (zeile.art == Art::Zufall ? otp : gebrochen) / n, Median(zeiten),
                 *std::max_element(zeiten.begin(), zeiten.end()), zeile.ziel.c_str());
-    if (std::getenv("BENCH_DETAILS"))
+    if (einzeln)
         for (const auto& [was, wie] : falsch)
             std::printf("      %4d x %s\n", wie, was.c_str());
     std::fflush(stdout);
 }
 
 // ---- 1 MiB ----
-
-long StatusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
-            return std::strtol(line.c_str() + n + 1, nullptr, 10);
-    return -1;
-}
 
 std::string Gross1MiB(Korpus& korpus, std::size_t groesse)
 {
@@ -436,8 +432,12 @@ int main(int argc, char** argv)
             gross = false;
         else if (a.rfind("--seed=", 0) == 0)
             saat = std::strtoull(a.c_str() + 7, nullptr, 10);
+        else if (a == "--details")
+            einzeln = true;
+        else if (a == "--show")
+            zeigen = true;
         else {
-            std::fprintf(stderr, "usage: %s [--rows=TEXT] [--count=N] [--lang=de|en] [--no-large] [--seed=N]\n",
+            std::fprintf(stderr, "usage: %s [--rows=TEXT] [--count=N] [--lang=de|en] [--no-large] [--seed=N] [--details] [--show]\n",
                          argv[0]);
             return 2;
         }

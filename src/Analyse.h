@@ -58,7 +58,7 @@ struct Ergebnis {
 // Progress and cancelling. Fortschritt, if set, is called now and then from the
 // thread that runs Brechen with the share done so far (0 to 1, never falling).
 // Once Abbrechen holds true, Brechen returns soon (within a few milliseconds) with
-// Abgebrochen set in the result; the result is then not meaningful.
+// Abgebrochen set to true; the result is then empty and not meaningful.
 struct Steuerung {
     std::function<void(double)> Fortschritt;
     const std::atomic<bool>* Abbrechen = nullptr;
