@@ -23,6 +23,8 @@ constexpr std::size_t ProbeBuchstaben = 4000;
 constexpr std::size_t SubstitutionsProbe = 1500;
 // Below this, no cipher can be told from chance.
 constexpr std::size_t MindestBuchstaben = 12;
+// Below this, letters that read as nothing may as well be a short text of any kind.
+constexpr std::size_t MindestUrteil = 60;
 // The least letters for breaking each cipher (Vigenère: per key letter).
 constexpr std::size_t MindestSubstitution = 50;
 constexpr std::size_t MindestTransposition = 40;
@@ -418,7 +420,9 @@ public:
             Merken(bester, v);
         }
 
-        // Nothing reads: say what the statistics suggest.
+        // Nothing reads: say what the statistics suggest, where there are letters enough to tell.
+        if (n < MindestUrteil)
+            return Ohne(e, Chiffre::Unbekannt, Grund::ZuKurz);
         if (flach && statistik.periode == 0)
             return Ohne(e, Chiffre::OneTimePad, Grund::Zufaellig);
         Chiffre vermutlich = Chiffre::Unbekannt;

@@ -181,6 +181,7 @@ TEST(Analyse, TextsWithoutEnoughLettersSayWhy)
         {"123 !?\r\n\xE4\xF6\xFC\xDF", Grund::Leer},
         {"\x1a" "Hallo Welt, wie geht es dir", Grund::Leer}, // a Ctrl-Z ends the text
         {"Hallo", Grund::ZuKurz},
+        {"QXZVJ KWPQY ZXVBN MQWKZ JXQVP", Grund::ZuKurz}, // reads as nothing, but too short to say more
     };
     for (const auto& c : cases) {
         const Analyse::Ergebnis e = Analyse::Brechen(c.text);

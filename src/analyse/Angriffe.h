@@ -84,8 +84,9 @@ double ChiQuadrat(const std::array<std::uint32_t, 26>& anzahl, const Verteilung&
 // Caesar: the best of the 26 shifts.
 Versuch CaesarBrechen(const Vorlage& vorlage, const Bewerter& bewerter, Ablauf& ablauf);
 
-// Vigenère: for each period from 2 to hoechstens the best key; gives the answer of
-// the shortest period that reads as the language, or else the best one.
+// Vigenère: the best key for periods from 2 to hoechstens, the periods whose
+// columns look most like running text first (the shortest of those alike); gives
+// the first answer that reads as the language, or else the best one.
 Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens, Ablauf& ablauf);
 
 // The mean index of coincidence of the columns of letters dealt into k columns.

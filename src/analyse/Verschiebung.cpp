@@ -271,9 +271,25 @@ Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int ho
     Symbolstrom strom(vorlage, bewerter);
     Zufall zufall(vorlage.Saat());
 
+    // The periods whose columns look most like running text first, and among those
+    // that come close to the best, the shortest first: a key's multiples look alike.
+    std::vector<std::pair<double, int>> index;
+    for (int k = 2; k <= hoechstens; ++k)
+        index.emplace_back(Spaltenindex(code, m, k), k);
+    double hoechster = 0;
+    for (const auto& [i, _] : index)
+        hoechster = std::max(hoechster, i);
+    std::stable_sort(index.begin(), index.end(), [hoechster](const auto& a, const auto& b) {
+        const bool nahA = a.first >= 0.9 * hoechster, nahB = b.first >= 0.9 * hoechster;
+        if (nahA != nahB)
+            return nahA;
+        return nahA ? a.second < b.second : a.first > b.first;
+    });
+
     Versuch bester;
-    for (int k = 2; k <= hoechstens; ++k) {
-        ablauf.Stand(static_cast<double>(k - 2) / std::max(1, hoechstens - 1));
+    for (std::size_t lauf = 0; lauf < index.size(); ++lauf) {
+        const int k = index[lauf].second;
+        ablauf.Stand(static_cast<double>(lauf) / static_cast<double>(index.size()));
         strom.Spalten(k);
         std::vector<int> start(static_cast<std::size_t>(k));
         for (int j = 0; j < k; ++j)
@@ -311,13 +327,13 @@ Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int ho
         v.bereich = bewerter.Modell().BereichFuer(m);
         v.schluessel = Schluesselwort(besterSchluessel);
         v.periode = k;
-        v.periodenIndex = Spaltenindex(code, m, k);
+        v.periodenIndex = index[lauf].first;
         std::array<std::uint32_t, 26> klar{};
         for (std::size_t i = 0; i < m; ++i)
             ++klar[Zurueck(code[i], besterSchluessel[i % static_cast<std::size_t>(k)])];
         v.chiQuadrat = ChiQuadrat(klar, anteile);
         if (v.Lesbar())
-            return v; // the shortest period that reads
+            return v; // the first period that reads
         if (bester.schluessel.empty() || Besser(v, bester))
             bester = v;
     }
