@@ -10,7 +10,7 @@
 // --rows runs only the rows whose name contains TEXT (e.g. --rows=Vertauschung),
 // --count sets the texts per row (default 200), --no-large leaves out the 1 MiB part,
 // --details counts the kinds of wrong answers per row, --show prints the texts called
-// broken though wrong, and those right but not called broken.
+// broken though wrong, and those not called broken.
 // "right" means: called broken, Klartext is the plain text upper-cased, and the key
 // decodes the coded text through the named cipher's rule to that Klartext.
 #include "Analyse.h"
@@ -291,6 +291,10 @@ void Reihe(const Zeile& zeile, Sprache sprache, Korpus& korpus, int anzahl, std:
         if (gut && !e.Gebrochen && zeile.art != Art::Zufall && zeigen)
             std::printf("---- right, not broken: score %.3f, range %.3f .. %.3f, grund %d\n%s\n", e.Belege.Bewertung,
                         e.Belege.BereichVon, e.Belege.BereichBis, static_cast<int>(e.Grund_), e.Klartext.c_str());
+        if (!gut && !e.Gebrochen && zeile.art != Art::Zufall && zeigen)
+            std::printf("---- not right, not broken: %s, score %.3f, range %.3f .. %.3f\n%s\n",
+                        Analyse::Name(e.Verfahren).c_str(), e.Belege.Bewertung, e.Belege.BereichVon,
+                        e.Belege.BereichBis, f.code.c_str());
         if (e.Gebrochen && !exakt && zeigen)
             std::printf("---- %s\n%s\n---- %s\n%s\n", f.schluessel.c_str(), Gross(f.klar).c_str(), e.Schluessel.c_str(),
                         e.Klartext.c_str());

@@ -399,7 +399,9 @@ public:
         const bool vigenere = perioden >= 2;
         const double teile = (transposition ? 4 : 0) + (substitution ? 4 : 0) + (vigenere ? 1 : 0);
 
-        std::optional<Versuch> bester;
+        std::optional<Versuch> bester = caesar;
+        std::array<std::optional<Versuch>, 6> jeVerfahren; // the best attempt of each cipher
+        jeVerfahren[static_cast<std::size_t>(Chiffre::Caesar)] = caesar;
         std::vector<std::function<Versuch()>> angriffe;
         const auto transponieren = [&] { ablauf_.Stufe(0.85 * 4 / teile); return Transposition(); };
         const auto substituieren = [&] { ablauf_.Stufe(0.85 * 4 / teile); return Substitution(); };
@@ -418,9 +420,12 @@ public:
             if (v.Lesbar()) // it reads, but another key reads about as well: too few letters
                 return Unsicher(e, v);
             Merken(bester, v);
+            Merken(jeVerfahren[static_cast<std::size_t>(v.verfahren)], v);
         }
 
-        // Nothing reads: say what the statistics suggest, where there are letters enough to tell.
+        // Nothing reads: say what the statistics suggest, where there are letters enough
+        // to tell, with the numbers of the attempt that came closest.
+        Belegen(e, *bester);
         if (n < MindestUrteil)
             return Ohne(e, Chiffre::Unbekannt, Grund::ZuKurz);
         if (flach && statistik.periode == 0)
@@ -434,8 +439,8 @@ public:
                           (vermutlich == Chiffre::Schluesselwort && n < 3 * MindestSubstitution) ||
                           (vermutlich == Chiffre::Unbekannt && n < 3 * MindestSubstitution);
         e = Ohne(e, vermutlich, kurz ? Grund::ZuKurz : Grund::KeinePassung);
-        if (bester && bester->verfahren == vermutlich)
-            Versuchen(e, *bester);
+        if (const auto& v = jeVerfahren[static_cast<std::size_t>(vermutlich)])
+            Versuchen(e, *v);
         return e;
     }
 
@@ -541,8 +546,8 @@ private:
         return e;
     }
 
-    // The evidence of an attempt, and its key and plain text when it has a key.
-    void Versuchen(Ergebnis& e, const Versuch& v)
+    // The evidence of an attempt.
+    static void Belegen(Ergebnis& e, const Versuch& v)
     {
         e.Sprache_ = v.sprache;
         e.Belege.Bewertung = v.wertung;
@@ -554,6 +559,12 @@ private:
             e.Belege.PeriodenIndex = v.periodenIndex;
         }
         e.Belege.Spalten = v.spalten;
+    }
+
+    // The evidence of an attempt, and its key and plain text when it has a key.
+    void Versuchen(Ergebnis& e, const Versuch& v)
+    {
+        Belegen(e, v);
         if (!v.schluessel.empty()) {
             e.Schluessel = v.schluessel;
             vorlage_.Freigeben();
