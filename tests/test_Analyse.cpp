@@ -229,9 +229,10 @@ TEST(Analyse, ProgressRisesToTheEnd)
 
 TEST(Analyse, CancellingEndsTheBreak)
 {
+    const std::string prosa = Prosa(Sprache::Deutsch, 0, 50000) + "\r\n";
     std::string gross;
     while (gross.size() < (4u << 20))
-        gross += Prosa(Sprache::Deutsch, gross.size() % 100000, 2000) + "\r\n";
+        gross += prosa;
     const std::string code = Codealgo::Vertauschung_Umsetzen(gross, Richtung::Codieren, "Geheimschrift");
 
     // Asked before it starts, and from another thread while it runs.
