@@ -9,6 +9,7 @@
 // Times are wall-clock medians; the processor time (user and system) of the same
 // runs is printed beside them, as it suffers less when other work shares the machine.
 #include "Codealgo.h"
+#include "ProcStatus.h"
 
 #include <algorithm>
 #include <chrono>
@@ -121,18 +122,6 @@ void Race(std::vector<Contender>& contenders)
             c.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             c.processor.push_back(ProcessorSeconds() - processor);
         }
-}
-
-// A line of /proc/self/status in KiB, such as "VmHWM".
-long StatusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
-            return std::strtol(line.c_str() + n + 1, nullptr, 10);
-    return -1;
 }
 
 // The peak resident memory of a child process that runs f alone, and its resident

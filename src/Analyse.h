@@ -30,7 +30,8 @@ enum class Grund {
     KeinePassung,  // no cipher of Vexaro fits
 };
 
-// The numbers behind an answer, so that a learner can see why it worked.
+// The numbers behind an answer, so that a learner can see why it worked. For a
+// text not broken, those of the attempt that came closest (zero where none was made).
 struct Beleg {
     std::size_t Buchstaben = 0;          // letters of the text analysed
     double Koinzidenzindex = 0;          // of the coded text's letters
@@ -56,9 +57,10 @@ struct Ergebnis {
 };
 
 // Progress and cancelling. Fortschritt, if set, is called now and then from the
-// thread that runs Brechen with the share done so far (0 to 1, never falling).
+// thread that runs Brechen with the share done so far (0 to 1, never falling; 1 at
+// the end of a break that was not cancelled).
 // Once Abbrechen holds true, Brechen returns soon (within a few milliseconds) with
-// Abgebrochen set in the result; the result is then not meaningful.
+// Abgebrochen set to true; the result is then empty and not meaningful.
 struct Steuerung {
     std::function<void(double)> Fortschritt;
     const std::atomic<bool>* Abbrechen = nullptr;

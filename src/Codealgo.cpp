@@ -16,8 +16,6 @@ namespace Codealgo {
 
 namespace {
 
-enum class Richtung { Codieren, Decodieren };
-
 // What each of the 256 byte values becomes; only letters ever change.
 using TErsetzung = std::array<char, 256>;
 
@@ -46,6 +44,27 @@ const std::array<char, 256> Grossbuchstaben = [] {
         t[i] = Gross(static_cast<char>(i));
     return t;
 }();
+
+// Copies the letters of text, upper-cased, to aus and gives their number. Writes
+// one place beyond the last letter, so that the loop needs no branch.
+std::size_t BuchstabenAbschreiben(std::string_view text, char* aus)
+{
+    std::size_t i = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        aus[i] = Grossbuchstaben[b];
+        i += BuchstabenTabelle[b];
+    }
+    return i;
+}
+
+std::size_t BuchstabenZaehlen(std::string_view text)
+{
+    std::size_t n = 0;
+    for (const char c : text)
+        n += BuchstabenTabelle[static_cast<unsigned char>(c)];
+    return n;
+}
 
 // Starts a table that leaves every byte as it is; the ciphers then fill in the letters.
 TErsetzung Unveraendert()
@@ -83,6 +102,36 @@ void Schreiben(ExchangeFileWriter& ziel, std::string_view text, Umsetzer& umsetz
         ziel.Commit(n);
         text.remove_prefix(n);
     }
+}
+
+// The text up to its first Ctrl-Z, where a source holding it would end.
+std::string_view BisCtrlZ(std::string_view text)
+{
+    return text.substr(0, text.find(TextSource::CtrlZ));
+}
+
+// The pieces in which a text held in memory is worked through.
+inline constexpr std::size_t Stueckweise = std::size_t{256} << 10;
+
+// Calls f on each piece of the text in turn, and zwischendurch after each.
+template <typename F>
+void InStuecken(std::string_view text, const Zwischendurch& zwischendurch, F f)
+{
+    for (std::size_t a = 0; a < text.size(); a += Stueckweise) {
+        f(text.substr(a, Stueckweise), a);
+        if (zwischendurch)
+            zwischendurch();
+    }
+}
+
+// What the converter makes of a whole text held in memory.
+template <typename Umsetzer>
+std::string ImSpeicher(std::string_view text, Umsetzer& umsetzer, const Zwischendurch& zwischendurch)
+{
+    std::string aus(text.size(), '\0');
+    InStuecken(text, zwischendurch,
+               [&](std::string_view stueck, std::size_t a) { umsetzer(stueck.data(), aus.data() + a, stueck.size()); });
+    return aus;
 }
 
 // Reads the source to its end (or its first Ctrl-Z) and writes it through the converter.
@@ -213,8 +262,7 @@ public:
     explicit GanzerText(TextSource& quelle)
     {
         for (std::string_view lauf = quelle.ReadRun(); !lauf.empty(); lauf = quelle.ReadRun()) {
-            for (char c : lauf)
-                buchstaben_ += BuchstabenTabelle[static_cast<unsigned char>(c)];
+            buchstaben_ += BuchstabenZaehlen(lauf);
             while (!lauf.empty()) {
                 if (stuecke_.empty() || stuecke_.back().laenge == StueckGroesse)
                     stuecke_.push_back({BigBuffer(StueckGroesse), 0});
@@ -234,15 +282,10 @@ public:
     BigBuffer NurBuchstaben() const
     {
         BigBuffer s(buchstaben_ + 1);
-        char* aus = s.data();
         std::size_t i = 0;
         for (const Stueck& stueck : stuecke_)
-            for (const char c : stueck.Text()) {
-                const auto b = static_cast<unsigned char>(c);
-                aus[i] = Grossbuchstaben[b];
-                i += BuchstabenTabelle[b];
-            }
-        aus[buchstaben_] = 0;
+            i += BuchstabenAbschreiben(stueck.Text(), s.data() + i);
+        s.data()[buchstaben_] = 0;
         return s;
     }
 
@@ -300,10 +343,15 @@ std::string VigenereFolge(const std::string& schluesselwort)
     return folge;
 }
 
-void Vigenere(Richtung richtung, const std::string& schluesselwort)
+Verschieber VigenereUmsetzer(Richtung richtung, const std::string& schluesselwort)
 {
     const std::string folge = VigenereFolge(schluesselwort);
-    Verschieber umsetzer(richtung, folge.size(), [&folge](char* f) { std::memcpy(f, folge.data(), folge.size()); });
+    return Verschieber(richtung, folge.size(), [&folge](char* f) { std::memcpy(f, folge.data(), folge.size()); });
+}
+
+void Vigenere(Richtung richtung, const std::string& schluesselwort)
+{
+    Verschieber umsetzer = VigenereUmsetzer(richtung, schluesselwort);
     Austausch dateien(richtung);
     Durchreichen(dateien.quelle, dateien.ziel, umsetzer);
     dateien.Schliessen();
@@ -432,6 +480,21 @@ struct Einsetzen {
 };
 
 template <typename Folge>
+std::string VertauschenImSpeicher(std::string_view text, const Spalten& spalten, const Zwischendurch& zwischendurch)
+{
+    text = BisCtrlZ(text);
+    std::size_t n = 0;
+    InStuecken(text, zwischendurch, [&](std::string_view stueck, std::size_t) { n += BuchstabenZaehlen(stueck); });
+    BigBuffer buchstaben(n + 1);
+    std::size_t i = 0;
+    InStuecken(text, zwischendurch,
+               [&](std::string_view stueck, std::size_t) { i += BuchstabenAbschreiben(stueck, buchstaben.data() + i); });
+    buchstaben.data()[n] = 0;
+    Einsetzen<Folge> umsetzer{buchstaben.data(), Folge(spalten, n)};
+    return ImSpeicher(text, umsetzer, zwischendurch);
+}
+
+template <typename Folge>
 void Vertauschen(Richtung richtung, const Spalten& spalten)
 {
     Austausch dateien(richtung);
@@ -510,8 +573,18 @@ bool IstAustauschdatei(const OsFile::FileId& datei)
     return false;
 }
 
-// The first höchstens letters of the pad file as shifts 0..25 into folge; every
-// other byte is ignored. Gives their number, fewer when the file has fewer.
+// The letters of a piece of the pad as shifts 0..25 into folge from place gelesen
+// on, up to place höchstens; every other byte is ignored. Gives the next free place.
+std::size_t BlockBuchstaben(std::string_view stueck, char* folge, std::size_t gelesen, std::size_t hoechstens)
+{
+    for (std::size_t i = 0; i < stueck.size() && gelesen < hoechstens; ++i)
+        if (IstBuchstabe(stueck[i]))
+            folge[gelesen++] = static_cast<char>(Gross(stueck[i]) - 'A');
+    return gelesen;
+}
+
+// The first höchstens letters of the pad file as shifts 0..25 into folge. Gives
+// their number, fewer when the file has fewer.
 std::size_t BlockLesen(UserFileSource& datei, char* folge, std::size_t hoechstens)
 {
     std::size_t gelesen = 0;
@@ -520,11 +593,16 @@ std::size_t BlockLesen(UserFileSource& datei, char* folge, std::size_t hoechsten
         const std::size_t n = datei.Read(block.data(), block.size());
         if (n == 0)
             break;
-        for (std::size_t i = 0; i < n && gelesen < hoechstens; ++i)
-            if (IstBuchstabe(block[i]))
-                folge[gelesen++] = static_cast<char>(Gross(block[i]) - 'A');
+        gelesen = BlockBuchstaben({block.data(), n}, folge, gelesen, hoechstens);
     }
     return gelesen;
+}
+
+void BlockLangGenug(std::size_t gelesen, std::size_t n)
+{
+    if (gelesen < n)
+        throw Exception("Der One-Time-Pad ist zu kurz: er hat " + std::to_string(gelesen) +
+                        " Buchstaben, der Text " + std::to_string(n) + ".");
 }
 
 // The number of letters of an exchange file, up to its end or first Ctrl-Z.
@@ -534,8 +612,7 @@ std::size_t BuchstabenZaehlen(const char* name)
     quelle.Open(name);
     std::size_t n = 0;
     for (std::string_view lauf = quelle.ReadRun(); !lauf.empty(); lauf = quelle.ReadRun())
-        for (char c : lauf)
-            n += BuchstabenTabelle[static_cast<unsigned char>(c)];
+        n += BuchstabenZaehlen(lauf);
     quelle.Close();
     return n;
 }
@@ -547,22 +624,26 @@ int Rest26(std::int32_t verschiebung)
     return r < 0 ? r + 26 : r;
 }
 
-TErsetzung CaesarErsetzung(int vorwaerts)
+TErsetzung CaesarErsetzung(Richtung richtung, std::int32_t verschiebung)
 {
+    const int r = Rest26(verschiebung);
+    const int vorwaerts = richtung == Richtung::Codieren ? r : (26 - r) % 26;
     return ErsetzungFuerBuchstaben(
         [vorwaerts](char c) { return static_cast<char>('A' + (c - 'A' + vorwaerts) % 26); });
 }
+
+TErsetzung SchluesselErsetzung(Richtung richtung, const std::string& schluesselwort);
 
 } // namespace
 
 void Codieren_Caesar(std::int32_t Verschiebung)
 {
-    Umsetzen(Richtung::Codieren, CaesarErsetzung(Rest26(Verschiebung)));
+    Umsetzen(Richtung::Codieren, CaesarErsetzung(Richtung::Codieren, Verschiebung));
 }
 
 void Decodieren_Caesar(std::int32_t Verschiebung)
 {
-    Umsetzen(Richtung::Decodieren, CaesarErsetzung((26 - Rest26(Verschiebung)) % 26));
+    Umsetzen(Richtung::Decodieren, CaesarErsetzung(Richtung::Decodieren, Verschiebung));
 }
 
 void Alphabet_Erzeugen(const std::string& Schluesselwort, TAlphabet& Alphabet)
@@ -583,27 +664,37 @@ void Alphabet_Erzeugen(const std::string& Schluesselwort, TAlphabet& Alphabet)
     }
 }
 
-void Codieren_Schluessel(const std::string& Schluesselwort)
+namespace {
+
+TErsetzung SchluesselErsetzung(Richtung richtung, const std::string& schluesselwort)
 {
     // A digit, "ü" or "-" in the keyword would take an entry of the alphabet and
     // push a letter out of it; that letter could never be decoded again.
-    NurBuchstabenUndLeerzeichen(Schluesselwort);
+    if (richtung == Richtung::Codieren)
+        NurBuchstabenUndLeerzeichen(schluesselwort);
 
     TAlphabet alphabet;
-    Alphabet_Erzeugen(Schluesselwort, alphabet);
-    Umsetzen(Richtung::Codieren, ErsetzungFuerBuchstaben([&alphabet](char c) { return alphabet[c - 'A']; }));
-}
-
-void Decodieren_Schluessel(const std::string& Schluesselwort)
-{
-    TAlphabet alphabet;
-    Alphabet_Erzeugen(Schluesselwort, alphabet);
-    Umsetzen(Richtung::Decodieren, ErsetzungFuerBuchstaben([&alphabet](char c) {
+    Alphabet_Erzeugen(schluesselwort, alphabet);
+    if (richtung == Richtung::Codieren)
+        return ErsetzungFuerBuchstaben([&alphabet](char c) { return alphabet[c - 'A']; });
+    return ErsetzungFuerBuchstaben([&alphabet](char c) {
         // Entries are pairwise different, so at most one matches. A letter that
         // the keyword pushed out of the alphabet stays as it is (upper-cased).
         const auto it = std::find(alphabet.begin(), alphabet.end(), c);
         return it != alphabet.end() ? static_cast<char>('A' + (it - alphabet.begin())) : c;
-    }));
+    });
+}
+
+} // namespace
+
+void Codieren_Schluessel(const std::string& Schluesselwort)
+{
+    Umsetzen(Richtung::Codieren, SchluesselErsetzung(Richtung::Codieren, Schluesselwort));
+}
+
+void Decodieren_Schluessel(const std::string& Schluesselwort)
+{
+    Umsetzen(Richtung::Decodieren, SchluesselErsetzung(Richtung::Decodieren, Schluesselwort));
 }
 
 void Codieren_Vigenere(const std::string& Schluesselwort)
@@ -666,13 +757,55 @@ void Decodieren_OneTimePad(const std::string& Blockdatei)
     std::size_t gelesen = 0;
     Verschieber umsetzer(Richtung::Decodieren, n, [&](char* f) { gelesen = BlockLesen(block, f, n); });
     block.Close();
-    if (gelesen < n)
-        throw Exception("Der One-Time-Pad ist zu kurz: er hat " + std::to_string(gelesen) +
-                        " Buchstaben, der Text " + std::to_string(n) + ".");
+    BlockLangGenug(gelesen, n);
 
     Austausch dateien(Richtung::Decodieren);
     Durchreichen(dateien.quelle, dateien.ziel, umsetzer);
     dateien.Schliessen();
+}
+
+// ---- In memory ----
+
+std::string Caesar_Umsetzen(std::string_view Text, Richtung richtung, std::int32_t Verschiebung,
+                            const Zwischendurch& zwischendurch)
+{
+    const TErsetzung ersetzung = CaesarErsetzung(richtung, Verschiebung);
+    Tabelle umsetzer{ersetzung};
+    return ImSpeicher(BisCtrlZ(Text), umsetzer, zwischendurch);
+}
+
+std::string Schluessel_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                                const Zwischendurch& zwischendurch)
+{
+    const TErsetzung ersetzung = SchluesselErsetzung(richtung, Schluesselwort);
+    Tabelle umsetzer{ersetzung};
+    return ImSpeicher(BisCtrlZ(Text), umsetzer, zwischendurch);
+}
+
+std::string Vigenere_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                              const Zwischendurch& zwischendurch)
+{
+    Verschieber umsetzer = VigenereUmsetzer(richtung, Schluesselwort);
+    return ImSpeicher(BisCtrlZ(Text), umsetzer, zwischendurch);
+}
+
+std::string Vertauschung_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                                  const Zwischendurch& zwischendurch)
+{
+    const Spalten spalten(Schluesselwort);
+    return richtung == Richtung::Codieren ? VertauschenImSpeicher<Spaltenweise>(Text, spalten, zwischendurch)
+                                          : VertauschenImSpeicher<Zeilenweise>(Text, spalten, zwischendurch);
+}
+
+std::string OneTimePad_Umsetzen(std::string_view Text, Richtung richtung, std::string_view Block,
+                                const Zwischendurch& zwischendurch)
+{
+    const std::string_view text = BisCtrlZ(Text);
+    const std::size_t n = BuchstabenZaehlen(text);
+    std::size_t gelesen = 0;
+    Verschieber umsetzer(richtung, n, [&](char* f) { gelesen = BlockBuchstaben(Block, f, 0, n); });
+    BlockLangGenug(gelesen, n);
+    return ImSpeicher(text, umsetzer, zwischendurch);
 }
 
 } // namespace Codealgo

@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace Codealgo {
 
@@ -80,5 +82,32 @@ void Codieren_OneTimePad(const std::string& Blockdatei);
 // any name, is refused before "Klar.tmp" is touched; a longer one gives its first
 // letters.
 void Decodieren_OneTimePad(const std::string& Blockdatei);
+
+// ---- The same letter rules in memory ----
+//
+// Each gives exactly what the cipher's routine above writes into its target when
+// its source holds Text: Text up to its first Ctrl-Z, every letter upper-cased and
+// replaced, every other byte in its place. The routines above run their text
+// through the same rules, so the two cannot differ. Keywords and pads are refused
+// with the same Exception. No file is touched.
+
+enum class Richtung { Codieren, Decodieren };
+
+// Called between pieces of a long text (every 256 KiB), for instance to stop the
+// work by throwing; may be empty.
+using Zwischendurch = std::function<void()>;
+
+std::string Caesar_Umsetzen(std::string_view Text, Richtung richtung, std::int32_t Verschiebung,
+                            const Zwischendurch& zwischendurch = {});
+std::string Schluessel_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                                const Zwischendurch& zwischendurch = {});
+std::string Vigenere_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                              const Zwischendurch& zwischendurch = {});
+// Holds the letters once more beside Text and the result.
+std::string Vertauschung_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+                                  const Zwischendurch& zwischendurch = {});
+// Block is the pad as its file holds it: its letters count, every other byte is ignored.
+std::string OneTimePad_Umsetzen(std::string_view Text, Richtung richtung, std::string_view Block,
+                                const Zwischendurch& zwischendurch = {});
 
 } // namespace Codealgo

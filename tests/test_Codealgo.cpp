@@ -408,6 +408,65 @@ TEST_F(CodealgoTest, FrameCopiesEveryByteUpToCtrlZ)
         }
 }
 
+// The rules in memory give what the routines write, byte for byte, and refuse
+// what they refuse.
+TEST_F(CodealgoTest, RulesInMemoryGiveWhatTheRoutinesWrite)
+{
+    const std::string pad = RandomText(3000, 7);
+    WriteFile("P.otp", pad);
+    const std::vector<std::string> texts = {
+        "",
+        "Hallo, Welt! xyz\r\n\xE4\xDF" "0",
+        RandomText(1500, 3),
+        "ab\x1a" "cd",
+        std::string(300, 'q') + "\x1a" + std::string(10, 'z'),
+    };
+    struct Cipher {
+        std::string name;
+        std::function<void()> encode, decode;
+        std::function<std::string(const std::string&, Richtung)> inMemory;
+    };
+    std::vector<Cipher> ciphers = {
+        {"Caesar -27", [] { Codieren_Caesar(-27); }, [] { Decodieren_Caesar(-27); },
+         [](const std::string& t, Richtung r) { return Caesar_Umsetzen(t, r, -27); }},
+        {"OneTimePad", [] {}, [] { Decodieren_OneTimePad("P.otp"); },
+         [&pad](const std::string& t, Richtung r) { return OneTimePad_Umsetzen(t, r, pad); }},
+    };
+    for (const std::string key : {"", "Geheim schrift", "zzz", "AB1"})
+        ciphers.push_back({"Schluessel " + key, [key] { Codieren_Schluessel(key); },
+                           [key] { Decodieren_Schluessel(key); },
+                           [key](const std::string& t, Richtung r) { return Schluessel_Umsetzen(t, r, key); }});
+    for (const std::string key : {"lemon", "a", "ba", "Zebras Zebras", "", "x1"}) {
+        ciphers.push_back({"Vigenere " + key, [key] { Codieren_Vigenere(key); }, [key] { Decodieren_Vigenere(key); },
+                           [key](const std::string& t, Richtung r) { return Vigenere_Umsetzen(t, r, key); }});
+        ciphers.push_back({"Vertauschung " + key, [key] { Codieren_Vertauschung(key); },
+                           [key] { Decodieren_Vertauschung(key); },
+                           [key](const std::string& t, Richtung r) { return Vertauschung_Umsetzen(t, r, key); }});
+    }
+    // What a routine writes, or the message it refuses with.
+    const auto outcome = [](const std::function<std::string()>& f) {
+        try {
+            return f();
+        } catch (const Exception& e) {
+            return "refused: " + e.Message;
+        }
+    };
+    for (const auto& c : ciphers)
+        for (const auto& text : texts) {
+            SCOPED_TRACE(c.name + ", " + std::to_string(text.size()) + " bytes");
+            if (c.name != "OneTimePad") {
+                EXPECT_EQ(outcome([&] { return c.inMemory(text, Richtung::Codieren); }),
+                          outcome([&] { return Encode(c.encode, text); }));
+            }
+            EXPECT_EQ(outcome([&] { return c.inMemory(text, Richtung::Decodieren); }),
+                      outcome([&] { return Decode(c.decode, text); }));
+        }
+    // A pad too short is refused alike; encoding in memory adds the pad's letters.
+    EXPECT_EQ(outcome([] { return OneTimePad_Umsetzen("abc", Richtung::Decodieren, "x y"); }),
+              "refused: Der One-Time-Pad ist zu kurz: er hat 2 Buchstaben, der Text 3.");
+    EXPECT_EQ(OneTimePad_Umsetzen("ab, c\x1a" "d", Richtung::Codieren, "b-c.D!e"), "BD, F");
+}
+
 TEST_F(CodealgoTest, CreatedTargetIsOwnerOnly)
 {
     for (const auto& r : frameRoutines) {

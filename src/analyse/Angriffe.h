@@ -1,0 +1,113 @@
+// The attacks on each cipher, and what they share: progress and cancelling,
+// and the answer of one attempt.
+#pragma once
+
+#include "Analyse.h"
+#include "Vorlage.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Analyse::Intern {
+
+// Thrown out of an attack once cancelling was asked for.
+struct Abbruch {};
+
+// Progress over the stages of one break, and the test for cancelling. Each stage
+// gets a share of the whole; within it, Stand(x) says how far it is (0 to 1).
+class Ablauf {
+public:
+    explicit Ablauf(const Steuerung& steuerung) : steuerung_(steuerung) {}
+
+    // Cheap: called between small steps of every search.
+    void Pruefen() const
+    {
+        if (steuerung_.Abbrechen && steuerung_.Abbrechen->load(std::memory_order_relaxed))
+            throw Abbruch{};
+    }
+
+    void Stufe(double anteil)
+    {
+        beginn_ = std::min(1.0, beginn_ + anteil_);
+        anteil_ = anteil;
+        Melden(beginn_);
+    }
+    void Stand(double x) { Melden(beginn_ + anteil_ * std::min(1.0, x)); }
+
+private:
+    void Melden(double wert)
+    {
+        Pruefen();
+        wert = std::min(1.0, wert);
+        if (steuerung_.Fortschritt && wert >= gemeldet_ + 0.01) {
+            gemeldet_ = wert;
+            steuerung_.Fortschritt(wert);
+        }
+    }
+
+    const Steuerung& steuerung_;
+    double beginn_ = 0, anteil_ = 0, gemeldet_ = 0;
+};
+
+// The best answer of one attack under one language.
+struct Versuch {
+    Chiffre verfahren = Chiffre::Unbekannt;
+    Sprache sprache = Sprache::Deutsch;
+    std::string schluessel;
+    std::uint32_t kosten = std::numeric_limits<std::uint32_t>::max();
+    double wertung = -100;  // per-letter score of the sample's plain text
+    Bereich bereich;        // the language's range for that many letters
+    int periode = 0;
+    double periodenIndex = 0;
+    double chiQuadrat = 0;
+    int spalten = 0;
+    bool sicher = true;     // no other key reads about as well
+
+    // Reads as the language: at least its lowest usual score.
+    bool Lesbar() const { return wertung >= bereich.tief; }
+    double Lage() const { return Intern::Lage(wertung, bereich); }
+};
+
+inline bool Besser(const Versuch& a, const Versuch& b)
+{
+    return a.Lage() > b.Lage();
+}
+
+// The chi-square of letter counts against a language's shares.
+double ChiQuadrat(const std::array<std::uint32_t, 26>& anzahl, const Verteilung& anteile);
+
+// Caesar: the best of the 26 shifts.
+Versuch CaesarBrechen(const Vorlage& vorlage, const Bewerter& bewerter, Ablauf& ablauf);
+
+// Vigenère: the best key for periods from 2 to hoechstens, the periods whose
+// columns look most like running text first (the shortest of those alike); gives
+// the first answer that reads as the language, or else the best one.
+Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens, Ablauf& ablauf);
+
+// The mean index of coincidence of the columns of letters dealt into k columns.
+double Spaltenindex(const std::uint8_t* buchstaben, std::size_t n, int k);
+
+// Keyword substitution: the decoding alphabet found (cipher letter -> plain
+// letter, for the letters of the sample) and its score.
+struct Zuordnung {
+    std::array<std::uint8_t, 26> klar{};  // plain letter of each cipher letter
+    std::uint32_t kosten = std::numeric_limits<std::uint32_t>::max();
+};
+Zuordnung SubstitutionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, Ablauf& ablauf);
+
+// Vertauschung: the column order found for 2 to hoechstens columns.
+struct Spaltenfolge {
+    std::vector<std::uint8_t> rang;  // for each column of the grid, its place in the reading order
+    std::uint32_t kosten = std::numeric_limits<std::uint32_t>::max();
+};
+Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens,
+                                  Ablauf& ablauf);
+// The first m letters of the plain text that a column order gives.
+std::vector<std::uint8_t> Zeilenweise(const Vorlage& vorlage, const std::vector<std::uint8_t>& rang, std::size_t m);
+
+} // namespace Analyse::Intern
