@@ -7,7 +7,7 @@
 //    printed (goal: at most 100 ms). Printed too: the time of copying the pane
 //    before the worker starts, of the worker, and of making the result window
 //    after it, each on its own, and the longest gap of the whole command.
-//  - Cancel: a second after the worker started, "Abbrechen" of the real
+//  - Cancel: half a second after the worker started, "Abbrechen" of the real
 //    progress dialog is clicked, several times; printed are the medians of the
 //    time until the progress dialog has closed (goal: at most 0.2 s) and until
 //    the window takes input again.
@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -108,6 +109,21 @@ qint64 LongestGap(const std::vector<qint64>& times, qint64 from, qint64 to)
 
 } // namespace
 
+static bool WriteHeldOutProse(const QString& name, qsizetype size)
+{
+    QFile source(QStringLiteral(VEXARO_DATA_DIR "/test-deutsch.txt"));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray prose = source.readAll();
+    QFile file(name);
+    if (prose.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    for (qsizetype written = 0; written < size; written += prose.size())
+        if (file.write(prose.first(std::min(prose.size(), size - written))) < 0)
+            return false;
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -120,9 +136,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The pane takes the coded text as the file "Code.tmp" holds it.
+    // The pane takes the coded text as the file "Code.tmp" holds it: held-out
+    // German prose (which the analysis was not built from), repeated to the
+    // pane's capacity, so that the break succeeds as it would on real text.
     std::printf("Making a coded text of %zu bytes...\n", TMemo::Capacity);
-    if (!WriteGermanText(QString::fromLatin1(Codealgo::KlarDatei), qsizetype(TMemo::Capacity))) {
+    if (!WriteHeldOutProse(QString::fromLatin1(Codealgo::KlarDatei), qsizetype(TMemo::Capacity))) {
         std::fprintf(stderr, "cannot write the text\n");
         return 1;
     }
@@ -169,7 +187,7 @@ int main(int argc, char** argv)
                                                           : DialogScript::Describe(DialogScript::Shown().back());
     std::printf("It showed: %s\n", qPrintable(shown.section(QLatin1Char('\n'), 0, 0)));
 
-    // Cancelling a second after the start.
+    // Cancelling half a second after the worker started (its progress dialog shows after a third).
     std::vector<double> closed, ended;
     for (int run = 0; run < CancelRuns; ++run) {
         DialogScript::Arm([&](const QString& what) { unexpected << what; });
@@ -180,7 +198,7 @@ int main(int argc, char** argv)
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QDialog* dialog = ProgressDialog();
-            if (worker.Start < 0 || clock.elapsed() - worker.Start < 1000 || !dialog)
+            if (worker.Start < 0 || clock.elapsed() - worker.Start < 500 || !dialog)
                 return;
             poll.stop();
             QPushButton* cancel = dialog->findChild<QPushButton*>();
@@ -197,7 +215,7 @@ int main(int argc, char** argv)
         const qint64 back = clock.elapsed();
         if (clicked < 0) {
             std::printf("Cancel not measured: the break ended after %lld ms, before its progress dialog could be "
-                        "cancelled a second after the worker started.\n",
+                        "cancelled half a second after the worker started.\n",
                         static_cast<long long>(back));
             break;
         }
