@@ -687,6 +687,14 @@ std::vector<double> Spaltenkoinzidenz(const std::string& text, int hoechstens)
 
 Sprache NaechsteSprache(const std::string& text)
 {
+    // Letters flattened by a Vigenère key or a pad keep no language's shape:
+    // their sorted shares would only pick the flatter language at random.
+    double flachsteSprache = 1;
+    for (const Sprache s : Sprachen)
+        flachsteSprache = std::min(flachsteSprache, Sprachkoinzidenz(s));
+    if (Koinzidenzindex(text) < (Zufallskoinzidenz + flachsteSprache) / 2)
+        return Sprache::Deutsch;
+
     // The sorted shares do not change when letters are substituted.
     Verteilung eigene = Haeufigkeiten(text);
     std::sort(eigene.rbegin(), eigene.rend());

@@ -94,6 +94,8 @@ std::vector<double> Spaltenkoinzidenz(const std::string& text, int hoechstens = 
 
 // The language a text's letter shares are closest to, allowing for the letters
 // being substituted (compares the sorted shares), for choosing a reference.
+// Letters as flat as a Vigenère text's or flatter keep no language's shape:
+// German then, the program's own language.
 Sprache NaechsteSprache(const std::string& text);
 
 // How a cipher is named in the menus ("Cäsar", "Schlüsselwort", "Vigenère",

@@ -283,6 +283,11 @@ TEST(Analyse, StatisticsForShowing)
         Codealgo::Schluessel_Umsetzen(Prosa(Sprache::Englisch, 70000, 1000), Richtung::Codieren, "Wizard");
     EXPECT_EQ(Analyse::NaechsteSprache(englisch), Sprache::Englisch);
     EXPECT_EQ(Analyse::NaechsteSprache(Prosa(Sprache::Deutsch, 70000, 1000)), Sprache::Deutsch);
+    // Flattened letters read as no language; their sorted shares lie closer to
+    // English, the flatter one, but German is the reference then.
+    const std::string flach =
+        Codealgo::Vigenere_Umsetzen(Prosa(Sprache::Englisch, 70000, 1000), Richtung::Codieren, "Kleopatra");
+    EXPECT_EQ(Analyse::NaechsteSprache(flach), Sprache::Deutsch);
     EXPECT_EQ(Analyse::Name(Chiffre::Vigenere), "Vigen\xC3\xA8re");
     EXPECT_EQ(Analyse::Name(Chiffre::Unbekannt), "");
 }
