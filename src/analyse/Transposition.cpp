@@ -20,7 +20,7 @@ using Rang = std::vector<std::uint8_t>; // for each column of the grid, its plac
 
 class Gitter {
 public:
-    Gitter(std::size_t n, int k) : n_(n), k_(k), h_(n / static_cast<std::size_t>(k)), r_(static_cast<int>(n % k)) {}
+    Gitter(std::size_t n, int k) : k_(k), h_(n / static_cast<std::size_t>(k)), r_(static_cast<int>(n % k)) {}
 
     int Spalten() const { return k_; }
     std::size_t Zeilen() const { return h_; }
@@ -45,7 +45,6 @@ public:
     }
 
 private:
-    std::size_t n_;
     int k_;
     std::size_t h_;
     int r_;

@@ -1,0 +1,47 @@
+// Breaking any coded bytes: no crash, no hang, and an answer that keeps its
+// promises: a broken text's plain text is exactly what decoding the text with
+// the key found gives, and the key is in the form that cipher's prompt takes.
+#include "Analyse.h"
+#include "Codealgo.h"
+#include "SysUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Analyse::Chiffre;
+using Codealgo::Richtung;
+
+std::string Decoded(const std::string& text, const Analyse::Ergebnis& e)
+{
+    switch (e.Verfahren) {
+    case Chiffre::Caesar:
+        return Codealgo::Caesar_Umsetzen(text, Richtung::Decodieren, StrToInt(e.Schluessel));
+    case Chiffre::Schluesselwort:
+        return Codealgo::Schluessel_Umsetzen(text, Richtung::Decodieren, e.Schluessel);
+    case Chiffre::Vigenere:
+        return Codealgo::Vigenere_Umsetzen(text, Richtung::Decodieren, e.Schluessel);
+    case Chiffre::Vertauschung:
+        return Codealgo::Vertauschung_Umsetzen(text, Richtung::Decodieren, e.Schluessel);
+    default:
+        std::abort();  // nothing else is ever broken
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 1024)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const Analyse::Ergebnis e = Analyse::Brechen(text);
+    if (e.Gebrochen && Decoded(text, e) != e.Klartext)
+        std::abort();
+    if (e.Gebrochen && e.Grund_ != Analyse::Grund::Keiner)
+        std::abort();
+    return 0;
+}
