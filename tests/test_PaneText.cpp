@@ -128,6 +128,8 @@ private slots:
         QTest::newRow("at the ends") << "\nä\n" << QByteArray("\r\n\xE4\r\n");
         QTest::newRow("unencodable") << "ł\n\U0001F600" << QByteArray("?\r\n?");
         QTest::newRow("CR kept as it is") << "a\rb" << QByteArray("a\rb");
+        QTest::newRow("the edges of Latin-1") << QString::fromUtf16(u"~\u00A0\u00FF\u20AC\u0081\u009F\u0100")
+                                              << QByteArray("~\xA0\xFF\x80\x81?\x3F");
     }
 
     void encode()

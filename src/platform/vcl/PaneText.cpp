@@ -46,8 +46,36 @@ QString Decode(std::string_view bytes)
     return text;
 }
 
+namespace {
+
+// The characters up to the first that is not its own byte in Windows-1252 (a
+// line break, or one above U+00FF or in U+0080..U+009F), appended as their
+// bytes in one go: nearly all of a pane's text, and much faster than the
+// general way for a text of many megabytes.
+qsizetype AppendOwnBytes(QStringView text, std::string& bytes)
+{
+    const std::size_t start = bytes.size();
+    bytes.resize(start + std::size_t(text.size()));
+    char* out = bytes.data() + start;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'\n' || (u >= 0x80 && u < 0xA0) || u > 0xFF)
+            break;
+        out[i] = char(u);
+    }
+    bytes.resize(start + std::size_t(i));
+    return i;
+}
+
+} // namespace
+
 void AppendEncoded(QStringView paneText, std::string& bytes)
 {
+    const qsizetype own = AppendOwnBytes(paneText, bytes);
+    if (own == paneText.size())
+        return;
+    paneText = paneText.sliced(own);
     qsizetype start = 0;
     for (qsizetype i = 0; i <= paneText.size(); ++i) {
         if (i < paneText.size() && !IsLineBreak(paneText[i]))
