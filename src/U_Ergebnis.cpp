@@ -78,7 +78,11 @@ QString Befund(const Ergebnis& e)
                 .arg(b.Spalten);
         return QStringLiteral("Die Buchstaben haben die Häufigkeiten einer Sprache, nur ihre Reihenfolge ist vertauscht.");
     case Chiffre::OneTimePad:
-        return QStringLiteral("Der Koinzidenzindex %1 ist der zufälliger Buchstaben (%2); Deutsch hat %3, Englisch %4.")
+        // A Vigenère key long for its text flattens the letters just as well:
+        // the statistics cannot tell the two apart, and a learner should know.
+        return QStringLiteral("Der Koinzidenzindex %1 ist der zufälliger Buchstaben (%2); Deutsch hat %3, Englisch %4. "
+                              "So gleichmäßig macht die Buchstaben auch ein Vigenère-Schlüssel, der für die Länge "
+                              "des Textes zu lang ist.")
             .arg(Koinzidenz(b.Koinzidenzindex), Koinzidenz(Analyse::Zufallskoinzidenz),
                  Koinzidenz(Analyse::Sprachkoinzidenz(Sprache::Deutsch)),
                  Koinzidenz(Analyse::Sprachkoinzidenz(Sprache::Englisch)));

@@ -299,7 +299,8 @@ private slots:
             "Die Buchstaben sehen zufällig aus: vermutlich ein One Time Pad. Ein solcher Text lässt sich ohne den "
             "Block nicht brechen.", "Verfahren: One Time Pad",
             QStringLiteral("Begründung: Der Koinzidenzindex 0,039 ist der zufälliger Buchstaben (0,038); Deutsch hat "
-                           "%1, Englisch %2.")
+                           "%1, Englisch %2. So gleichmäßig macht die Buchstaben auch ein Vigenère-Schlüssel, der "
+                           "für die Länge des Textes zu lang ist.")
                 .arg(QLocale(QLocale::German).toString(Analyse::Sprachkoinzidenz(Sprache::Deutsch), 'f', 3),
                      QLocale(QLocale::German).toString(Analyse::Sprachkoinzidenz(Sprache::Englisch), 'f', 3))}
                                        << false;
