@@ -332,7 +332,7 @@ std::string Gross1MiB(Korpus& korpus, std::size_t groesse)
     return s;
 }
 
-void Gross(Korpus& korpus, Sprache sprache)
+void GrosseTexte(Korpus& korpus, Sprache sprache)
 {
     constexpr std::size_t Groesse = 1u << 20;
     struct Art {
@@ -460,7 +460,7 @@ int main(int argc, char** argv)
     if (gross) {
         std::printf("1 MiB of each cipher, broken and decoded whole (one core)\n");
         for (auto& t : teile)
-            Gross(t.korpus, t.sprache);
+            GrosseTexte(t.korpus, t.sprache);
         if (!teile.empty())
             Abbrechen(teile.front().korpus);
     }

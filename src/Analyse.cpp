@@ -41,23 +41,14 @@ constexpr std::uint32_t MindestVorsprung = 48;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
 
-std::array<std::uint32_t, 26> Zaehlen(const std::uint8_t* b, std::size_t n)
+// The letters as the ciphers see them, A-Z and a-z, and their place 0..25.
+bool IstBuchstabe(char c)
 {
-    std::array<std::uint32_t, 26> anzahl{};
-    for (std::size_t i = 0; i < n; ++i)
-        ++anzahl[b[i]];
-    return anzahl;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-
-double Index(const std::array<std::uint32_t, 26>& anzahl)
+int Wert(char c)
 {
-    const double n = std::accumulate(anzahl.begin(), anzahl.end(), 0.0);
-    if (n < 2)
-        return 0;
-    double paare = 0;
-    for (const std::uint32_t a : anzahl)
-        paare += static_cast<double>(a) * (a - 1.0);
-    return paare / (n * (n - 1));
+    return (static_cast<unsigned char>(c) & 0x1F) - 1;
 }
 
 // ---- Keys ----
@@ -246,22 +237,21 @@ std::string Rangbuchstaben(const std::vector<std::uint8_t>& rang)
 
 // The letters of the coded text and of its decoding stand at the same places;
 // reduces an answer to the simplest cipher and shortest key that decode the same.
+// The code is the text as the analysis holds it, up to its first Ctrl-Z; the
+// evidence already counts its letters.
 void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, const Ablauf& ablauf)
 {
-    code = BisCtrlZ(code);
-    const auto buchstabe = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    const auto wert = [](char c) { return (static_cast<unsigned char>(c) & 0x1F) - 1; };
 
     int verschiebung = -1;
     bool caesar = true, substitution = true;
     std::array<std::uint8_t, 26> zu{};
     std::array<bool, 26> kommt{}, belegt{};
     for (std::size_t i = 0; i < code.size() && (caesar || substitution); ++i) {
-        if (i % (std::size_t{256} << 10) == 0)
+        if (i % Codealgo::Stueckweise == 0)
             ablauf.Pruefen();
-        if (!buchstabe(code[i]))
+        if (!IstBuchstabe(code[i]))
             continue;
-        const int c = wert(code[i]), p = wert(klar[i]);
+        const int c = Wert(code[i]), p = Wert(klar[i]);
         const int v = (c - p + 26) % 26;
         if (verschiebung < 0)
             verschiebung = v;
@@ -288,9 +278,7 @@ void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, c
     if (e.Verfahren == Chiffre::Vigenere) {
         // The shortest period that gives the same shift to every letter.
         const std::string& s = e.Schluessel;
-        std::size_t n = 0;
-        for (const char c : code)
-            n += buchstabe(c);
+        const std::size_t n = e.Belege.Buchstaben;
         for (std::size_t p = 1; p < s.size(); ++p) {
             bool gleich = true;
             for (std::size_t i = 0; i < std::min(n, s.size() * p) && gleich; ++i)
@@ -353,14 +341,7 @@ public:
         Ergebnis e;
         const std::size_t n = vorlage_.Anzahl();
         e.Belege.Buchstaben = n;
-        std::array<std::uint32_t, 26> anzahl{};
-        for (std::size_t a = 0; a < n; a += std::size_t{256} << 10) {
-            ablauf_.Pruefen();
-            const auto teil = Zaehlen(vorlage_.Buchstaben() + a, std::min(n - a, std::size_t{256} << 10));
-            for (int c = 0; c < 26; ++c)
-                anzahl[c] += teil[c];
-        }
-        e.Belege.Koinzidenzindex = Index(anzahl);
+        e.Belege.Koinzidenzindex = Index(vorlage_.Anzahlen());
         if (n == 0)
             return Ohne(e, Chiffre::Unbekannt, Grund::Leer);
         if (n < MindestBuchstaben)
@@ -568,9 +549,12 @@ private:
         if (!v.schluessel.empty()) {
             e.Schluessel = v.schluessel;
             vorlage_.Freigeben();
-            // The whole text is read about three times in pieces of 256 KiB.
+            // The whole text is read in pieces: three times for Vertauschung
+            // (count, gather, put back), once for the others.
             ablauf_.Stufe(0.1);
-            const double stuecke = 3.0 * static_cast<double>(vorlage_.Text().size()) / (256 << 10) + 1;
+            const double durchgaenge = e.Verfahren == Chiffre::Vertauschung ? 3.0 : 1.0;
+            const double stuecke =
+                durchgaenge * static_cast<double>(vorlage_.Text().size()) / Codealgo::Stueckweise + 1;
             double fertig = 0;
             e.Klartext = Entschluesseln(vorlage_.Text(), e.Verfahren, e.Schluessel,
                                         [&] { ablauf_.Stand(++fertig / stuecke); });
@@ -624,36 +608,38 @@ Ergebnis Brechen(const std::string& Codetext, const Steuerung& steuerung, bool& 
 
 // ---- Statistics for showing them ----
 
-std::size_t Buchstabenzahl(const std::string& text)
-{
-    std::size_t n = 0;
-    for (const char c : BisCtrlZ(text))
-        n += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    return n;
-}
-
 namespace {
 
 std::array<std::uint32_t, 26> Anzahlen(const std::string& text)
 {
     std::array<std::uint32_t, 26> anzahl{};
     for (const char c : BisCtrlZ(text))
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            ++anzahl[(static_cast<unsigned char>(c) & 0x1F) - 1];
+        if (IstBuchstabe(c))
+            ++anzahl[Wert(c)];
     return anzahl;
 }
 
-} // namespace
-
-Verteilung Haeufigkeiten(const std::string& text)
+Verteilung Anteile(const std::array<std::uint32_t, 26>& anzahl)
 {
-    const auto anzahl = Anzahlen(text);
     const double n = std::accumulate(anzahl.begin(), anzahl.end(), 0.0);
     Verteilung v{};
     if (n > 0)
         for (int i = 0; i < 26; ++i)
             v[i] = anzahl[i] / n;
     return v;
+}
+
+} // namespace
+
+std::size_t Buchstabenzahl(const std::string& text)
+{
+    const auto anzahl = Anzahlen(text);
+    return std::accumulate(anzahl.begin(), anzahl.end(), std::size_t{0});
+}
+
+Verteilung Haeufigkeiten(const std::string& text)
+{
+    return Anteile(Anzahlen(text));
 }
 
 const Verteilung& Sprachhaeufigkeiten(Sprache sprache)
@@ -675,8 +661,8 @@ std::vector<double> Spaltenkoinzidenz(const std::string& text, int hoechstens)
 {
     std::vector<std::uint8_t> buchstaben;
     for (const char c : BisCtrlZ(text))
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            buchstaben.push_back(static_cast<std::uint8_t>((static_cast<unsigned char>(c) & 0x1F) - 1));
+        if (IstBuchstabe(c))
+            buchstaben.push_back(static_cast<std::uint8_t>(Wert(c)));
     std::vector<double> werte;
     for (int k = 1; k <= hoechstens; ++k)
         werte.push_back(buchstaben.size() / static_cast<std::size_t>(k) >= 2
@@ -689,14 +675,15 @@ Sprache NaechsteSprache(const std::string& text)
 {
     // Letters flattened by a Vigenère key or a pad keep no language's shape:
     // their sorted shares would only pick the flatter language at random.
+    const auto anzahl = Anzahlen(text);
     double flachsteSprache = 1;
     for (const Sprache s : Sprachen)
         flachsteSprache = std::min(flachsteSprache, Sprachkoinzidenz(s));
-    if (Koinzidenzindex(text) < (Zufallskoinzidenz + flachsteSprache) / 2)
+    if (Index(anzahl) < (Zufallskoinzidenz + flachsteSprache) / 2)
         return Sprache::Deutsch;
 
     // The sorted shares do not change when letters are substituted.
-    Verteilung eigene = Haeufigkeiten(text);
+    Verteilung eigene = Anteile(anzahl);
     std::sort(eigene.rbegin(), eigene.rend());
     Sprache beste = Sprache::Deutsch;
     double besterAbstand = 1e300;

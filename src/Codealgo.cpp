@@ -86,6 +86,21 @@ TErsetzung ErsetzungFuerBuchstaben(F f)
     return t;
 }
 
+// The shift reduced into 0..25, so that no sum below overflows.
+int Rest26(std::int32_t verschiebung)
+{
+    const int r = verschiebung % 26; // -25..25, also for INT32_MIN
+    return r < 0 ? r + 26 : r;
+}
+
+TErsetzung CaesarErsetzung(Richtung richtung, std::int32_t verschiebung)
+{
+    const int r = Rest26(verschiebung);
+    const int vorwaerts = richtung == Richtung::Codieren ? r : (26 - r) % 26;
+    return ErsetzungFuerBuchstaben(
+        [vorwaerts](char c) { return static_cast<char>('A' + (c - 'A' + vorwaerts) % 26); });
+}
+
 // ---- Moving text from the source to the target ----
 //
 // A converter takes n bytes of text and writes the n bytes they become:
@@ -103,15 +118,6 @@ void Schreiben(ExchangeFileWriter& ziel, std::string_view text, Umsetzer& umsetz
         text.remove_prefix(n);
     }
 }
-
-// The text up to its first Ctrl-Z, where a source holding it would end.
-std::string_view BisCtrlZ(std::string_view text)
-{
-    return text.substr(0, text.find(TextSource::CtrlZ));
-}
-
-// The pieces in which a text held in memory is worked through.
-inline constexpr std::size_t Stueckweise = std::size_t{256} << 10;
 
 // Calls f on each piece of the text in turn, and zwischendurch after each.
 template <typename F>
@@ -215,11 +221,8 @@ public:
         fuellen(f);
         for (std::size_t i = zyklus_; i < zyklus_ + Lauf; ++i)
             f[i] = f[i - zyklus_];
-        for (std::size_t s = 0; s < tabellen_.size(); ++s) {
-            const int schritt = richtung == Richtung::Codieren ? static_cast<int>(s) : (26 - static_cast<int>(s)) % 26;
-            tabellen_[s] = ErsetzungFuerBuchstaben(
-                [schritt](char c) { return static_cast<char>('A' + (c - 'A' + schritt) % 26); });
-        }
+        for (std::size_t s = 0; s < tabellen_.size(); ++s)
+            tabellen_[s] = CaesarErsetzung(richtung, static_cast<std::int32_t>(s));
     }
 
     // The sequence of shifts, once.
@@ -617,23 +620,6 @@ std::size_t BuchstabenZaehlen(const char* name)
     return n;
 }
 
-// The shift reduced into 0..25, so that no sum below overflows.
-int Rest26(std::int32_t verschiebung)
-{
-    const int r = verschiebung % 26; // -25..25, also for INT32_MIN
-    return r < 0 ? r + 26 : r;
-}
-
-TErsetzung CaesarErsetzung(Richtung richtung, std::int32_t verschiebung)
-{
-    const int r = Rest26(verschiebung);
-    const int vorwaerts = richtung == Richtung::Codieren ? r : (26 - r) % 26;
-    return ErsetzungFuerBuchstaben(
-        [vorwaerts](char c) { return static_cast<char>('A' + (c - 'A' + vorwaerts) % 26); });
-}
-
-TErsetzung SchluesselErsetzung(Richtung richtung, const std::string& schluesselwort);
-
 } // namespace
 
 void Codieren_Caesar(std::int32_t Verschiebung)
@@ -766,20 +752,32 @@ void Decodieren_OneTimePad(const std::string& Blockdatei)
 
 // ---- In memory ----
 
+std::string_view BisCtrlZ(std::string_view Text)
+{
+    return Text.substr(0, Text.find(TextSource::CtrlZ));
+}
+
+namespace {
+
+// Every byte of a text held in memory through one table.
+std::string DurchTabelle(std::string_view text, const TErsetzung& ersetzung, const Zwischendurch& zwischendurch)
+{
+    Tabelle umsetzer{ersetzung};
+    return ImSpeicher(BisCtrlZ(text), umsetzer, zwischendurch);
+}
+
+} // namespace
+
 std::string Caesar_Umsetzen(std::string_view Text, Richtung richtung, std::int32_t Verschiebung,
                             const Zwischendurch& zwischendurch)
 {
-    const TErsetzung ersetzung = CaesarErsetzung(richtung, Verschiebung);
-    Tabelle umsetzer{ersetzung};
-    return ImSpeicher(BisCtrlZ(Text), umsetzer, zwischendurch);
+    return DurchTabelle(Text, CaesarErsetzung(richtung, Verschiebung), zwischendurch);
 }
 
 std::string Schluessel_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
                                 const Zwischendurch& zwischendurch)
 {
-    const TErsetzung ersetzung = SchluesselErsetzung(richtung, Schluesselwort);
-    Tabelle umsetzer{ersetzung};
-    return ImSpeicher(BisCtrlZ(Text), umsetzer, zwischendurch);
+    return DurchTabelle(Text, SchluesselErsetzung(richtung, Schluesselwort), zwischendurch);
 }
 
 std::string Vigenere_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,

@@ -12,6 +12,7 @@
 #include "SysUtils.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -93,9 +94,15 @@ void Decodieren_OneTimePad(const std::string& Blockdatei);
 
 enum class Richtung { Codieren, Decodieren };
 
-// Called between pieces of a long text (every 256 KiB), for instance to stop the
-// work by throwing; may be empty.
+// The pieces in which a text held in memory is worked through.
+inline constexpr std::size_t Stueckweise = std::size_t{256} << 10;
+
+// Called between pieces of a long text (every Stueckweise bytes), for instance to
+// stop the work by throwing; may be empty.
 using Zwischendurch = std::function<void()>;
+
+// The text up to its first Ctrl-Z, where a source holding it would end.
+std::string_view BisCtrlZ(std::string_view Text);
 
 std::string Caesar_Umsetzen(std::string_view Text, Richtung richtung, std::int32_t Verschiebung,
                             const Zwischendurch& zwischendurch = {});

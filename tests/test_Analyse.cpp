@@ -136,9 +136,6 @@ TEST_F(AnalyseTest, KeywordIsTheShortestThatBuildsTheAlphabet)
     const Analyse::Ergebnis e = Analyse::Brechen(code);
     ASSERT_EQ(e.Verfahren, Chiffre::Schluesselwort);
     EXPECT_TRUE(e.SchluesselMehrdeutig);
-    Codealgo::TAlphabet gefunden, wahr;
-    Codealgo::Alphabet_Erzeugen(e.Schluessel, gefunden);
-    Codealgo::Alphabet_Erzeugen("Geheimschrift", wahr);
     EXPECT_LE(e.Schluessel.size(), std::string("GEHIMSCRFT").size()) << e.Schluessel;
     EXPECT_EQ(DecodedByTheRoutine(e, code), Upper(plain));
 }

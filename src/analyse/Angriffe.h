@@ -78,6 +78,14 @@ inline bool Besser(const Versuch& a, const Versuch& b)
     return a.Lage() > b.Lage();
 }
 
+// The counts of the letters b[von], b[von + schritt], ... below b[n] (each 0..25).
+std::array<std::uint32_t, 26> Zaehlen(const std::uint8_t* b, std::size_t n, std::size_t von = 0,
+                                      std::size_t schritt = 1);
+
+// The index of coincidence of letter counts: the chance that two letters drawn
+// from them are equal; 0 with fewer than two letters.
+double Index(const std::array<std::uint32_t, 26>& anzahl);
+
 // The chi-square of letter counts against a language's shares.
 double ChiQuadrat(const std::array<std::uint32_t, 26>& anzahl, const Verteilung& anteile);
 

@@ -82,9 +82,7 @@ Zuordnung SubstitutionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, 
     Entschluesselung e(code, m);
 
     // Start: the most frequent cipher letter stands for the language's most frequent letter, and so on.
-    std::array<std::uint32_t, 26> anzahl{};
-    for (std::size_t i = 0; i < m; ++i)
-        ++anzahl[code[i]];
+    const std::array<std::uint32_t, 26> anzahl = Zaehlen(code, m);
     std::array<std::uint8_t, 26> nachAnzahl, nachAnteil;
     std::iota(nachAnzahl.begin(), nachAnzahl.end(), 0);
     std::iota(nachAnteil.begin(), nachAnteil.end(), 0);

@@ -13,14 +13,6 @@ std::uint8_t Zurueck(std::uint8_t c, int schritt)
     return static_cast<std::uint8_t>((c + 26 - schritt) % 26);
 }
 
-std::array<std::uint32_t, 26> Zaehlen(const std::uint8_t* b, std::size_t n, std::size_t von = 0, std::size_t schritt = 1)
-{
-    std::array<std::uint32_t, 26> anzahl{};
-    for (std::size_t i = von; i < n; i += schritt)
-        ++anzahl[b[i]];
-    return anzahl;
-}
-
 // The shift whose decoding fits the language's letter shares best.
 int BesteVerschiebung(const std::array<std::uint32_t, 26>& anzahl, const Verteilung& anteile)
 {
@@ -215,19 +207,34 @@ double ChiQuadrat(const std::array<std::uint32_t, 26>& anzahl, const Verteilung&
     return chi;
 }
 
+std::array<std::uint32_t, 26> Zaehlen(const std::uint8_t* b, std::size_t n, std::size_t von, std::size_t schritt)
+{
+    std::array<std::uint32_t, 26> anzahl{};
+    for (std::size_t i = von; i < n; i += schritt)
+        ++anzahl[b[i]];
+    return anzahl;
+}
+
+double Index(const std::array<std::uint32_t, 26>& anzahl)
+{
+    const double n = std::accumulate(anzahl.begin(), anzahl.end(), 0.0);
+    if (n < 2)
+        return 0;
+    double paare = 0;
+    for (const std::uint32_t a : anzahl)
+        paare += static_cast<double>(a) * (a - 1.0);
+    return paare / (n * (n - 1));
+}
+
 double Spaltenindex(const std::uint8_t* buchstaben, std::size_t n, int k)
 {
     double summe = 0;
     int spalten = 0;
     for (int j = 0; j < k; ++j) {
         const auto anzahl = Zaehlen(buchstaben, n, static_cast<std::size_t>(j), static_cast<std::size_t>(k));
-        const double m = std::accumulate(anzahl.begin(), anzahl.end(), 0.0);
-        if (m < 2)
-            continue;
-        double paare = 0;
-        for (const std::uint32_t a : anzahl)
-            paare += static_cast<double>(a) * (a - 1.0);
-        summe += paare / (m * (m - 1));
+        if (std::accumulate(anzahl.begin(), anzahl.end(), 0.0) < 2)
+            continue;  // a column too short to say anything
+        summe += Index(anzahl);
         ++spalten;
     }
     return spalten ? summe / spalten : -1;

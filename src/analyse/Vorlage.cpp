@@ -26,17 +26,11 @@ const std::array<Art, 256> Arten = [] {
 
 } // namespace
 
-std::string_view BisCtrlZ(std::string_view text)
-{
-    return text.substr(0, text.find('\x1a'));
-}
-
 Vorlage::Vorlage(std::string_view codetext, std::size_t probe, const std::function<void()>& zwischendurch)
     : text_(BisCtrlZ(codetext))
 {
-    constexpr std::size_t Stueck = std::size_t{256} << 10;
     const auto melden = [&](std::size_t stelle) {
-        if (zwischendurch && stelle % Stueck == 0)
+        if (zwischendurch && stelle % Codealgo::Stueckweise == 0)
             zwischendurch();
     };
     std::size_t n = 0;
@@ -60,7 +54,8 @@ Vorlage::Vorlage(std::string_view codetext, std::size_t probe, const std::functi
                 laufEnde_.push_back(0);
             }
             grenze = false;
-            buchstaben_[i++] = static_cast<std::uint8_t>((b & 0x1F) - 1);
+            buchstaben_[i] = static_cast<std::uint8_t>((b & 0x1F) - 1);
+            ++anzahlen_[buchstaben_[i++]];
             h = (h ^ b) * 1099511628211ull;
             break;
         case Art::Grenze:

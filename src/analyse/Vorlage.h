@@ -2,8 +2,10 @@
 // and the cost of a plain-text candidate under a language.
 #pragma once
 
+#include "Codealgo.h"
 #include "Sprachmodell.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,7 +15,7 @@
 namespace Analyse::Intern {
 
 // The text up to its first Ctrl-Z, where the ciphers' source ends.
-std::string_view BisCtrlZ(std::string_view text);
+using Codealgo::BisCtrlZ;
 
 class Vorlage {
 public:
@@ -23,6 +25,8 @@ public:
 
     std::string_view Text() const { return text_; }
     std::size_t Anzahl() const { return buchstaben_.size(); }
+    // How often each letter occurs in the whole text; kept when the letters go.
+    const std::array<std::uint32_t, 26>& Anzahlen() const { return anzahlen_; }
     // All letters, 0..25 (A..Z).
     const std::uint8_t* Buchstaben() const { return buchstaben_.data(); }
     std::size_t Probe() const { return laufEnde_.empty() ? 0 : laufEnde_.back(); }
@@ -38,6 +42,7 @@ public:
 private:
     std::string_view text_;
     std::vector<std::uint8_t> buchstaben_;
+    std::array<std::uint32_t, 26> anzahlen_{};
     std::vector<std::uint32_t> laufEnde_;
     std::uint64_t saat_ = 0;
 };
