@@ -14,6 +14,7 @@
 //
 //   build/bench/bench_window            (runs offscreen unless QT_QPA_PLATFORM is set)
 //   build/bench/bench_window --langsam  (a slow stand-in for the core: the window's part alone)
+//   build/bench/bench_window --eine-zeile  (the text as one line of 16 MiB, as coded texts often come)
 #include "Codealgo.h"
 #include "DialogScript.h"
 #include "GermanText.h"
@@ -109,12 +110,14 @@ qint64 LongestGap(const std::vector<qint64>& times, qint64 from, qint64 to)
 
 } // namespace
 
-static bool WriteHeldOutProse(const QString& name, qsizetype size)
+static bool WriteHeldOutProse(const QString& name, qsizetype size, bool oneLine)
 {
     QFile source(QStringLiteral(VEXARO_DATA_DIR "/test-deutsch.txt"));
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray prose = source.readAll();
+    QByteArray prose = source.readAll();
+    if (oneLine)
+        prose.replace("\r\n", " ");
     QFile file(name);
     if (prose.isEmpty() || !file.open(QIODevice::WriteOnly))
         return false;
@@ -128,7 +131,11 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool slow = argc > 1 && std::strcmp(argv[1], "--langsam") == 0;
+    bool slow = false, oneLine = false;
+    for (int i = 1; i < argc; ++i) {
+        slow = slow || std::strcmp(argv[i], "--langsam") == 0;
+        oneLine = oneLine || std::strcmp(argv[i], "--eine-zeile") == 0;
+    }
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir::setCurrent(dir.path())) {
@@ -140,7 +147,7 @@ int main(int argc, char** argv)
     // German prose (which the analysis was not built from), repeated to the
     // pane's capacity, so that the break succeeds as it would on real text.
     std::printf("Making a coded text of %zu bytes...\n", TMemo::Capacity);
-    if (!WriteHeldOutProse(QString::fromLatin1(Codealgo::KlarDatei), qsizetype(TMemo::Capacity))) {
+    if (!WriteHeldOutProse(QString::fromLatin1(Codealgo::KlarDatei), qsizetype(TMemo::Capacity), oneLine)) {
         std::fprintf(stderr, "cannot write the text\n");
         return 1;
     }

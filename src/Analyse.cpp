@@ -720,4 +720,9 @@ std::string Name(Chiffre chiffre)
     return {};
 }
 
+std::string Name(Sprache sprache)
+{
+    return sprache == Sprache::Deutsch ? "Deutsch" : "Englisch";
+}
+
 } // namespace Analyse

@@ -101,5 +101,7 @@ Sprache NaechsteSprache(const std::string& text);
 // How a cipher is named in the menus ("Cäsar", "Schlüsselwort", "Vigenère",
 // "Vertauschung", "One Time Pad"), UTF-8; empty for Unbekannt.
 std::string Name(Chiffre chiffre);
+// How a language is named: "Deutsch", "Englisch".
+std::string Name(Sprache sprache);
 
 } // namespace Analyse

@@ -3,13 +3,13 @@
 #include "Cp1252.h"
 #include "ModalForm.h"
 #include "PaneText.h"
+#include "StdCtrls.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,7 +39,7 @@ QString Verfahrensname(Chiffre chiffre)
 
 QString Sprachname(Sprache sprache)
 {
-    return sprache == Sprache::Deutsch ? QStringLiteral("Deutsch") : QStringLiteral("Englisch");
+    return QString::fromStdString(Analyse::Name(sprache));
 }
 
 // "zum Deutschen", "zum Englischen"
@@ -182,24 +182,6 @@ QLineEdit* Feld(const QString& text, QWidget* parent)
     return field;
 }
 
-// Word wrap at the right edge; a very long line without blanks is broken
-// anywhere, which Qt lays out in time that grows only with its length.
-constexpr qsizetype LangeZeile = 100000;
-
-bool HatLangeZeile(const QString& text)
-{
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        if (end - start > LangeZeile)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 } // namespace
 
 TF_Ergebnis::TF_Ergebnis(const Ergebnis& e, QWidget* parent) : QDialog(parent)
@@ -238,17 +220,16 @@ TF_Ergebnis::TF_Ergebnis(const Ergebnis& e, QWidget* parent) : QDialog(parent)
         felder->addRow(Beschriftung(QStringLiteral("&Schlüssel:"), E_Schluessel, this), spalte);
     }
     if (!e.Klartext.empty()) {
-        M_Klartext = new QPlainTextEdit(this);
+        // A pane of its own, read-only: it holds a line of millions of
+        // characters in short pieces as the main window's panes do.
+        M_Klartext = new TMemo(this);
         M_Klartext->setObjectName(QStringLiteral("M_Klartext"));
         M_Klartext->setReadOnly(true);
-        M_Klartext->setTabChangesFocus(true);
-        const QString klartext = PaneText::Decode(e.Klartext);
-        M_Klartext->setWordWrapMode(HatLangeZeile(klartext) ? QTextOption::WrapAnywhere
-                                                             : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        M_Klartext->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         QFont schrift(QStringLiteral("courier new"));
         schrift.setStyleHint(QFont::Monospace);
         M_Klartext->setFont(schrift);
-        M_Klartext->setPlainText(klartext);
+        M_Klartext->LoadFromBytes(e.Klartext);
         felder->addRow(Beschriftung(QStringLiteral("&Klartext:"), M_Klartext, this), M_Klartext);
     }
     L_Begruendung = new QLabel(Begruendung(e), this);
@@ -284,7 +265,7 @@ TF_Ergebnis::TF_Ergebnis(const Ergebnis& e, QWidget* parent) : QDialog(parent)
 
 TModalResult TF_Ergebnis::Zeigen()
 {
-    return ShowModal(*this, Beschreibung());
+    return ShowModal(*this, [this] { return Beschreibung(); });
 }
 
 TDialogShown TF_Ergebnis::Beschreibung() const
@@ -300,7 +281,7 @@ TDialogShown TF_Ergebnis::Beschreibung() const
     if (L_Hinweis)
         zeilen << L_Hinweis->text();
     if (M_Klartext)
-        zeilen << QStringLiteral("Klartext: ") + M_Klartext->toPlainText();
+        zeilen << QStringLiteral("Klartext: ") + PaneText::Decode(M_Klartext->Text());
     zeilen << QStringLiteral("Begründung: ") + L_Begruendung->text();
     shown.Text = zeilen.join(QLatin1Char('\n'));
     shown.Buttons = B_Uebernehmen ? mbOK | mbCancel : mbCancel;

@@ -10,7 +10,7 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class TMemo;
 class QPushButton;
 
 // The verdict, the first line of the window.
@@ -34,7 +34,7 @@ public:
     QLineEdit* E_Verfahren = nullptr;
     QLineEdit* E_Schluessel = nullptr;
     QLabel* L_Hinweis = nullptr;
-    QPlainTextEdit* M_Klartext = nullptr;
+    TMemo* M_Klartext = nullptr;  // read-only
     QLabel* L_Begruendung = nullptr;
     QPushButton* B_Uebernehmen = nullptr;  // nullptr unless the text was broken
     QPushButton* B_Schliessen = nullptr;

@@ -31,7 +31,7 @@ QString Zahl(double value, int decimals)
 
 QString Sprachname(Sprache sprache)
 {
-    return sprache == Sprache::Deutsch ? QStringLiteral("Deutsch") : QStringLiteral("Englisch");
+    return QString::fromStdString(Analyse::Name(sprache));
 }
 
 QStringList Buchstaben()
@@ -257,18 +257,15 @@ TF_Haeufigkeiten::TF_Haeufigkeiten(const std::string& codetext, QWidget* parent)
     T_Spalten = Tabelle({QStringLiteral("Länge"), QStringLiteral("Koinzidenzindex")},
                         QStringLiteral("Koinzidenzindex der Spalten je Schlüssellänge"), this);
     T_Spalten->setObjectName(QStringLiteral("T_Spalten"));
-    std::vector<double> spaltenwerte;
-    for (int k = 1; k <= Laengen; ++k) {
-        const double wert = std::size_t(k) <= spalten_.size() ? spalten_[std::size_t(k - 1)] : -1;
-        spaltenwerte.push_back(wert);
+    for (std::size_t k = 1; k <= spalten_.size(); ++k) {
+        const double wert = spalten_[k - 1];
         if (wert < 0)
-            continue;
+            continue;  // columns too short to show
         const int row = T_Spalten->rowCount();
         T_Spalten->insertRow(row);
         Zelle(T_Spalten, row, 0, QString::number(k));
         Zelle(T_Spalten, row, 1, Zahl(wert, 3));
     }
-    spalten_ = spaltenwerte;
     auto* zahlen = new QWidget(this);
     auto* zahlenLayout = new QVBoxLayout(zahlen);
     auto* zahlenText = new QLabel(L_Zahlen->text(), zahlen);
@@ -336,7 +333,7 @@ void TF_Haeufigkeiten::Vergleichen(Sprache sprache)
 
 void TF_Haeufigkeiten::Zeigen()
 {
-    ShowModal(*this, Beschreibung());
+    ShowModal(*this, [this] { return Beschreibung(); });
 }
 
 TDialogShown TF_Haeufigkeiten::Beschreibung() const

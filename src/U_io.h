@@ -6,6 +6,7 @@
 
 #include "Analyse.h"
 #include "Austauschweg.h"
+#include "Background.h"
 
 #include <QString>
 #include <chrono>
@@ -80,7 +81,7 @@ public:
                                                      bool& Abgebrochen)>;
     TBrechen Brechen_Routine = Standard_Brechen;
     // How long a break runs before its progress dialog shows.
-    static inline std::chrono::milliseconds Fortschritt_nach{333};
+    static inline std::chrono::milliseconds Fortschritt_nach = StandardShowAfter;
     static Analyse::Ergebnis Standard_Brechen(const std::string& Codetext, const Analyse::Steuerung& steuerung,
                                               bool& Abgebrochen);
 

@@ -287,6 +287,7 @@ TEST(Analyse, StatisticsForShowing)
     EXPECT_EQ(Analyse::NaechsteSprache(flach), Sprache::Deutsch);
     EXPECT_EQ(Analyse::Name(Chiffre::Vigenere), "Vigen\xC3\xA8re");
     EXPECT_EQ(Analyse::Name(Chiffre::Unbekannt), "");
+    EXPECT_EQ(Analyse::Name(Sprache::Englisch), "Englisch");
 }
 
 } // namespace

@@ -47,7 +47,9 @@ protected slots:
     void cleanup();
 
 protected:
-    // This test function shows the real dialogs of these kinds (all: every kind).
+    // This test function shows the real dialogs of these kinds (all: every kind
+    // of the platform's dialogs; the program's own forms and progress dialogs
+    // only when named).
     static void UseRealDialogs(std::initializer_list<TDialogKind> kinds = {
                                    TDialogKind::Message, TDialogKind::Prompt, TDialogKind::OpenFile,
                                    TDialogKind::SaveFile, TDialogKind::Error});

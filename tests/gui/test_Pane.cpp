@@ -400,6 +400,57 @@ private slots:
 
     // ---- Capacity ----------------------------------------------------------
 
+    // A read-only pane (the plain text of "Ergebnis") takes no edit on any way
+    // in, also where our own handling of line breaks and cuts would act.
+    void readOnlyPaneTakesNoEdit_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("entered");
+        QTest::newRow("a letter") << "type" << "x";
+        QTest::newRow("Return") << "type" << "\n";
+        QTest::newRow("Delete at a cut") << "delete" << "";
+        QTest::newRow("Backspace after a cut") << "backspace" << "";
+        QTest::newRow("paste") << "paste" << "x\ny";
+        QTest::newRow("drop") << "drop" << "x";
+        QTest::newRow("input method with a line break") << "compose" << "x\ny";
+    }
+
+    void readOnlyPaneTakesNoEdit()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, entered);
+        const QByteArray text = DigitBytes(10000) + "\r\nzeile";  // the long line in pieces
+        Pane pane;
+        pane.Load(text);
+        pane.memo.setReadOnly(true);
+        QTextCursor caret(pane.memo.document());
+        caret.setPosition(pane.memo.document()->begin().length() - 1);  // the end of the first piece
+        if (way == QLatin1String("backspace"))
+            caret.setPosition(pane.memo.document()->begin().next().position());
+        pane.memo.setTextCursor(caret);
+
+        if (way == QLatin1String("type")) {
+            if (entered == QLatin1String("\n"))
+                QTest::keyClick(&pane.memo, Qt::Key_Return);
+            else
+                QTest::keyClicks(&pane.memo, entered);
+        } else if (way == QLatin1String("delete")) {
+            QTest::keyClick(&pane.memo, Qt::Key_Delete);
+        } else if (way == QLatin1String("backspace")) {
+            QTest::keyClick(&pane.memo, Qt::Key_Backspace);
+        } else if (way == QLatin1String("paste")) {
+            Paste(&pane.memo, entered);
+        } else if (way == QLatin1String("drop")) {
+            pane.Drop(entered);
+        } else {
+            pane.Commit(entered);
+        }
+        QApplication::processEvents();
+
+        QCOMPARE(Bytes(pane.memo.Text()), text);
+        QCOMPARE(pane.changes, 0);
+    }
+
     // Each way in, one byte below the capacity, in a text of long lines: an
     // edit that fits is taken, one that does not is refused whole with the
     // error, no change event and the text as it was.

@@ -13,11 +13,14 @@
 
 class TForm;
 
+// How long work runs before its progress dialog shows, unless a task says otherwise.
+inline constexpr std::chrono::milliseconds StandardShowAfter{333};
+
 struct TBackgroundTask {
     QString Title;          // of the progress dialog
     QString Text;           // its label
     QString CancelCaption;  // its one button
-    std::chrono::milliseconds ShowAfter{333};  // the progress dialog shows only when the work takes longer
+    std::chrono::milliseconds ShowAfter = StandardShowAfter;  // the progress dialog shows only when the work takes longer
 };
 
 // What the work gets: where to report how far it is, and the flag to stop on.

@@ -2,9 +2,10 @@
 
 #include <QDialog>
 
-TModalResult ShowModal(QDialog& form, const TDialogShown& shown)
+TModalResult ShowModal(QDialog& form, const std::function<TDialogShown()>& describe)
 {
-    if (const auto answer = DialogScript::Take(shown))
-        return answer->Result;
+    if (DialogScript::IsArmed())
+        if (const auto answer = DialogScript::Take(describe()))
+            return answer->Result;
     return form.exec() == QDialog::Accepted ? TModalResult::mrOk : TModalResult::mrCancel;
 }

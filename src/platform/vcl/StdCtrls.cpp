@@ -214,6 +214,11 @@ bool TMemo::Admits(std::size_t addedBytes)
 
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
+    // A read-only pane edits nothing: Qt's own keys select, copy and move.
+    if (isReadOnly()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
     const QTextCursor caret = textCursor();
     const QString inserted = InsertedBy(event);
     if (!inserted.isEmpty()) {
@@ -253,6 +258,12 @@ void TMemo::keyPressEvent(QKeyEvent* event)
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
+    // Qt turns input methods off for a read-only pane; one that still sends a
+    // commit finds nothing to edit.
+    if (isReadOnly()) {
+        event->ignore();
+        return;
+    }
     if (event->commitString().isEmpty() && event->replacementLength() == 0) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
@@ -286,7 +297,7 @@ void TMemo::dropEvent(QDropEvent* event)
 
 void TMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (!source || !source->hasText())
+    if (!source || !source->hasText() || isReadOnly())
         return;
     const QString text = PaneText::FromOutside(source->text());
     // A text moved within the pane is gone from where it was when the drop

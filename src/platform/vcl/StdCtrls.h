@@ -24,6 +24,7 @@ public:
 // breaks (see PaneText). A character that the code page cannot hold is
 // replaced by "?" as it enters the pane, so the pane always shows exactly what
 // will be saved. Its document holds long lines in pieces (see LongLines).
+// Made read-only, it takes no edit, by key, input method, paste or drop.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
