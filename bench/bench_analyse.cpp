@@ -44,7 +44,7 @@ bool zeigen = false;  // --show
 
 using Analyse::Chiffre;
 using Analyse::Sprache;
-using Codealgo::Richtung;
+using Codealgo::Codierrichtung;
 using Clock = std::chrono::steady_clock;
 
 bool IstBuchstabe(char c)
@@ -140,19 +140,11 @@ std::string Zufallsbuchstaben(std::mt19937_64& zufall, std::size_t n)
 
 std::string Entschluesseln(const std::string& code, Chiffre c, const std::string& key)
 {
+    const auto verfahren = Analyse::Codealgo_Verfahren(c);
+    if (!verfahren)
+        return "\x01 no key";
     try {
-        switch (c) {
-        case Chiffre::Caesar:
-            return Codealgo::Caesar_Umsetzen(code, Richtung::Decodieren, std::stoi(key));
-        case Chiffre::Schluesselwort:
-            return Codealgo::Schluessel_Umsetzen(code, Richtung::Decodieren, key);
-        case Chiffre::Vigenere:
-            return Codealgo::Vigenere_Umsetzen(code, Richtung::Decodieren, key);
-        case Chiffre::Vertauschung:
-            return Codealgo::Vertauschung_Umsetzen(code, Richtung::Decodieren, key);
-        default:
-            return "\x01 no key";
-        }
+        return Codealgo::Umsetzen(*verfahren, Codierrichtung::Decodieren, code, Codealgo::Schluessel_Lesen(*verfahren, key));
     } catch (const std::exception&) {
         return "\x01 refused";
     }
@@ -178,14 +170,14 @@ std::vector<Zeile> Zeilen()
     const auto caesar = [](std::size_t n) {
         return [n](Korpus& k, std::mt19937_64& z) {
             Fall f{k.Stueck(n), {}, {}};
-            f.code = Codealgo::Caesar_Umsetzen(f.klar, Richtung::Codieren, static_cast<int>(1 + z() % 25));
+            f.code = Codealgo::Caesar_Umsetzen(f.klar, Codierrichtung::Codieren, static_cast<int>(1 + z() % 25));
             return f;
         };
     };
     const auto schluessel = [](std::size_t n) {
         return [n](Korpus& k, std::mt19937_64& z) {
             Fall f{k.Stueck(n), {}, k.Wort(z, 5, 12)};
-            f.code = Codealgo::Schluessel_Umsetzen(f.klar, Richtung::Codieren, f.schluessel);
+            f.code = Codealgo::Schluessel_Umsetzen(f.klar, Codierrichtung::Codieren, f.schluessel);
             return f;
         };
     };
@@ -200,19 +192,19 @@ std::vector<Zeile> Zeilen()
              const std::string key =
                  k.woerter[laenge].size() >= 5 ? k.Wort(z, laenge, laenge) : Zufallsbuchstaben(z, laenge);
              Fall f{k.Stueck(std::max<std::size_t>(60, 15 * laenge)), {}, key};
-             f.code = Codealgo::Vigenere_Umsetzen(f.klar, Richtung::Codieren, key);
+             f.code = Codealgo::Vigenere_Umsetzen(f.klar, Codierrichtung::Codieren, key);
              return f;
          }},
         {"Vertauschung 6-12 300", "exactly right >= 90 %", Art::Genau, 0.90,
          [](Korpus& k, std::mt19937_64& z) {
              Fall f{k.Stueck(300), {}, k.Wort(z, 6, 12)};
-             f.code = Codealgo::Vertauschung_Umsetzen(f.klar, Richtung::Codieren, f.schluessel);
+             f.code = Codealgo::Vertauschung_Umsetzen(f.klar, Codierrichtung::Codieren, f.schluessel);
              return f;
          }},
         {"One Time Pad 100-400", "never broken, OneTimePad >= 90 %", Art::Zufall, 0.90,
          [](Korpus& k, std::mt19937_64& z) {
              Fall f{k.Stueck(100 + z() % 301), {}, {}};
-             f.code = Codealgo::OneTimePad_Umsetzen(f.klar, Richtung::Codieren, Zufallsbuchstaben(z, 400));
+             f.code = Codealgo::OneTimePad_Umsetzen(f.klar, Codierrichtung::Codieren, Zufallsbuchstaben(z, 400));
              return f;
          }},
         {"random letters 100-400", "never broken, OneTimePad >= 90 %", Art::Zufall, 0.90,
@@ -340,13 +332,13 @@ void GrosseTexte(Korpus& korpus, Sprache sprache)
         std::function<std::string(const std::string&)> codieren;
     };
     const std::vector<Art> arten = {
-        {"Caesar", [](const std::string& t) { return Codealgo::Caesar_Umsetzen(t, Richtung::Codieren, 11); }},
+        {"Caesar", [](const std::string& t) { return Codealgo::Caesar_Umsetzen(t, Codierrichtung::Codieren, 11); }},
         {"Schluesselwort",
-         [](const std::string& t) { return Codealgo::Schluessel_Umsetzen(t, Richtung::Codieren, "Zauberwort"); }},
+         [](const std::string& t) { return Codealgo::Schluessel_Umsetzen(t, Codierrichtung::Codieren, "Zauberwort"); }},
         {"Vigenere",
-         [](const std::string& t) { return Codealgo::Vigenere_Umsetzen(t, Richtung::Codieren, "Geheimschrift"); }},
+         [](const std::string& t) { return Codealgo::Vigenere_Umsetzen(t, Codierrichtung::Codieren, "Geheimschrift"); }},
         {"Vertauschung",
-         [](const std::string& t) { return Codealgo::Vertauschung_Umsetzen(t, Richtung::Codieren, "Kartoffelsalat"); }},
+         [](const std::string& t) { return Codealgo::Vertauschung_Umsetzen(t, Codierrichtung::Codieren, "Kartoffelsalat"); }},
     };
     (void)Analyse::Sprachhaeufigkeiten(Sprache::Deutsch);
     (void)Analyse::Sprachhaeufigkeiten(Sprache::Englisch);
@@ -396,7 +388,7 @@ void GrosseTexte(Korpus& korpus, Sprache sprache)
 void Abbrechen(Korpus& korpus)
 {
     const std::string code =
-        Codealgo::Vertauschung_Umsetzen(Gross1MiB(korpus, 16u << 20), Richtung::Codieren, "Kartoffelsalat");
+        Codealgo::Vertauschung_Umsetzen(Gross1MiB(korpus, 16u << 20), Codierrichtung::Codieren, "Kartoffelsalat");
     double laengste = 0;
     for (const int ms : {50, 200, 500, 1000, 1500}) {
         std::atomic<bool> halt{false};

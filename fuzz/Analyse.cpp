@@ -12,23 +12,17 @@
 
 namespace {
 
-using Analyse::Chiffre;
-using Codealgo::Richtung;
+using Codealgo::Codierrichtung;
 
+// What decoding the text with the key found gives, the key read as the
+// cipher's prompt reads it.
 std::string Decoded(const std::string& text, const Analyse::Ergebnis& e)
 {
-    switch (e.Verfahren) {
-    case Chiffre::Caesar:
-        return Codealgo::Caesar_Umsetzen(text, Richtung::Decodieren, StrToInt(e.Schluessel));
-    case Chiffre::Schluesselwort:
-        return Codealgo::Schluessel_Umsetzen(text, Richtung::Decodieren, e.Schluessel);
-    case Chiffre::Vigenere:
-        return Codealgo::Vigenere_Umsetzen(text, Richtung::Decodieren, e.Schluessel);
-    case Chiffre::Vertauschung:
-        return Codealgo::Vertauschung_Umsetzen(text, Richtung::Decodieren, e.Schluessel);
-    default:
-        std::abort();  // nothing else is ever broken
-    }
+    const auto verfahren = Analyse::Codealgo_Verfahren(e.Verfahren);
+    if (!verfahren)
+        std::abort();  // a broken text always names its cipher
+    return Codealgo::Umsetzen(*verfahren, Codierrichtung::Decodieren, text,
+                              Codealgo::Schluessel_Lesen(*verfahren, e.Schluessel));
 }
 
 } // namespace

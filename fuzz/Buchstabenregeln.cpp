@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 namespace {
 
-using Codealgo::Richtung;
+using Codealgo::Codierrichtung;
 
 bool IsLetter(char c)
 {
@@ -43,18 +44,18 @@ void CheckShape(const std::string& result, const std::string& upper)
     }
 }
 
-template <class Rule>
-void RoundTrip(std::string_view text, Rule rule)
+// Encodes and decodes through the cipher table, as every caller does.
+void RoundTrip(std::string_view text, Codealgo::Verfahren verfahren, const Codealgo::TSchluessel& key)
 {
     std::string coded;
     try {
-        coded = rule(text, Richtung::Codieren);
+        coded = Codealgo::Umsetzen(verfahren, Codierrichtung::Codieren, text, key);
     } catch (const Exception&) {
         return;  // a key the cipher refuses
     }
     const std::string upper = UpToCtrlZUpperCased(text);
     CheckShape(coded, upper);
-    if (rule(coded, Richtung::Decodieren) != upper)
+    if (Codealgo::Umsetzen(verfahren, Codierrichtung::Decodieren, coded, key) != upper)
         std::abort();
 }
 
@@ -64,32 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    const int cipher = data[0] % 5;
+    const auto verfahren = std::begin(Codealgo::Alle_Verfahren)[data[0] % std::size(Codealgo::Alle_Verfahren)];
     const std::size_t keyLength = std::min<std::size_t>(data[1] % 32, size - 2);
-    const std::string key(reinterpret_cast<const char*>(data + 2), keyLength);
+    const std::string keyBytes(reinterpret_cast<const char*>(data + 2), keyLength);
     const std::string_view text(reinterpret_cast<const char*>(data + 2 + keyLength), size - 2 - keyLength);
 
-    switch (cipher) {
-    case 0: {
-        std::int32_t shift = 0;
-        std::memcpy(&shift, (key + std::string(4, '\0')).data(), sizeof shift);
-        RoundTrip(text, [shift](std::string_view t, Richtung r) { return Codealgo::Caesar_Umsetzen(t, r, shift); });
-        break;
-    }
-    case 1:
-        RoundTrip(text, [&key](std::string_view t, Richtung r) { return Codealgo::Schluessel_Umsetzen(t, r, key); });
-        // Decoding takes any keyword, also one that encoding refuses.
-        CheckShape(Codealgo::Schluessel_Umsetzen(text, Richtung::Decodieren, key), UpToCtrlZUpperCased(text));
-        break;
-    case 2:
-        RoundTrip(text, [&key](std::string_view t, Richtung r) { return Codealgo::Vigenere_Umsetzen(t, r, key); });
-        break;
-    case 3:
-        RoundTrip(text, [&key](std::string_view t, Richtung r) { return Codealgo::Vertauschung_Umsetzen(t, r, key); });
-        break;
-    default:
-        RoundTrip(text, [&key](std::string_view t, Richtung r) { return Codealgo::OneTimePad_Umsetzen(t, r, key); });
-        break;
-    }
+    Codealgo::TSchluessel key;
+    if (Codealgo::Schluessel_ist_Zahl(verfahren))
+        std::memcpy(&key.Verschiebung, (keyBytes + std::string(4, '\0')).data(), sizeof key.Verschiebung);
+    else
+        key.Text = keyBytes;  // a keyword, or a pad's letters
+    RoundTrip(text, verfahren, key);
+    // Decoding takes any keyword, also one that encoding refuses.
+    if (verfahren == Codealgo::Verfahren::Schluesselwort)
+        CheckShape(Codealgo::Umsetzen(verfahren, Codierrichtung::Decodieren, text, key), UpToCtrlZUpperCased(text));
     return 0;
 }

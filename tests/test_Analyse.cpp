@@ -20,7 +20,7 @@ namespace {
 using Analyse::Chiffre;
 using Analyse::Grund;
 using Analyse::Sprache;
-using Codealgo::Richtung;
+using Codealgo::Codierrichtung;
 
 bool IstBuchstabe(char c)
 {
@@ -51,27 +51,16 @@ std::string Coded(const std::function<void()>& codieren, const std::string& plai
     return ScratchDir::Encode(codieren, plain);
 }
 
-// What the cipher's own Decodieren routine writes into "Klar.tmp" with the key found.
+// What the cipher's own Decodieren routine writes into "Klar.tmp" with the key
+// found, read as its prompt would read it.
 std::string DecodedByTheRoutine(const Analyse::Ergebnis& e, const std::string& code)
 {
-    std::function<void()> decodieren;
-    switch (e.Verfahren) {
-    case Chiffre::Caesar:
-        decodieren = [&] { Codealgo::Decodieren_Caesar(std::stoi(e.Schluessel)); };
-        break;
-    case Chiffre::Schluesselwort:
-        decodieren = [&] { Codealgo::Decodieren_Schluessel(e.Schluessel); };
-        break;
-    case Chiffre::Vigenere:
-        decodieren = [&] { Codealgo::Decodieren_Vigenere(e.Schluessel); };
-        break;
-    case Chiffre::Vertauschung:
-        decodieren = [&] { Codealgo::Decodieren_Vertauschung(e.Schluessel); };
-        break;
-    default:
+    const auto verfahren = Analyse::Codealgo_Verfahren(e.Verfahren);
+    if (!verfahren)
         return "(no key)";
-    }
-    return ScratchDir::Decode(decodieren, code);
+    const Codealgo::TSchluessel schluessel = Codealgo::Schluessel_Lesen(*verfahren, e.Schluessel);
+    return ScratchDir::Decode(
+        [&] { Codealgo::Dateien_Umsetzen(*verfahren, Codierrichtung::Decodieren, schluessel); }, code);
 }
 
 class AnalyseTest : public ScratchDir {};
@@ -152,7 +141,7 @@ TEST_F(AnalyseTest, OneTimePadAndRandomLettersAreNeverBroken)
     std::vector<std::string> texte;
     for (std::size_t i = 0; i < 4; ++i) {
         const std::string plain = Prosa(i % 2 ? Sprache::Englisch : Sprache::Deutsch, 30000 + 3000 * i, 100 + 100 * i);
-        texte.push_back(Codealgo::OneTimePad_Umsetzen(plain, Richtung::Codieren, buchstaben(400)));
+        texte.push_back(Codealgo::OneTimePad_Umsetzen(plain, Codierrichtung::Codieren, buchstaben(400)));
         std::string gruppen;
         const std::string b = buchstaben(100 + 100 * i);
         for (std::size_t j = 0; j < b.size(); j += 5)
@@ -193,7 +182,7 @@ TEST(Analyse, TextsWithoutEnoughLettersSayWhy)
 TEST(Analyse, SameTextSameResult)
 {
     const std::string code =
-        Codealgo::Vertauschung_Umsetzen(Prosa(Sprache::Englisch, 40000, 250), Richtung::Codieren, "Wardrobe");
+        Codealgo::Vertauschung_Umsetzen(Prosa(Sprache::Englisch, 40000, 250), Codierrichtung::Codieren, "Wardrobe");
     const Analyse::Ergebnis a = Analyse::Brechen(code);
     Analyse::Steuerung steuerung;
     steuerung.Fortschritt = [](double) { std::this_thread::yield(); };
@@ -210,7 +199,7 @@ TEST(Analyse, SameTextSameResult)
 TEST(Analyse, ProgressRisesToTheEnd)
 {
     const std::string code =
-        Codealgo::Schluessel_Umsetzen(Prosa(Sprache::Deutsch, 50000, 300), Richtung::Codieren, "Sonnenblume");
+        Codealgo::Schluessel_Umsetzen(Prosa(Sprache::Deutsch, 50000, 300), Codierrichtung::Codieren, "Sonnenblume");
     std::vector<double> stand;
     Analyse::Steuerung steuerung;
     steuerung.Fortschritt = [&](double x) { stand.push_back(x); };
@@ -230,7 +219,7 @@ TEST(Analyse, CancellingEndsTheBreak)
     std::string gross;
     while (gross.size() < (4u << 20))
         gross += prosa;
-    const std::string code = Codealgo::Vertauschung_Umsetzen(gross, Richtung::Codieren, "Geheimschrift");
+    const std::string code = Codealgo::Vertauschung_Umsetzen(gross, Codierrichtung::Codieren, "Geheimschrift");
 
     // Asked before it starts, and from another thread while it runs.
     for (const bool vorher : {true, false}) {
@@ -249,7 +238,7 @@ TEST(Analyse, CancellingEndsTheBreak)
     }
 }
 
-TEST(Analyse, StatisticsForShowing)
+TEST(Analyse, StatisticsForShowingCountTheLettersUpToCtrlZ)
 {
     EXPECT_EQ(Analyse::Buchstabenzahl("Ab, c\xE4!\x1a" "def"), 3u);
     const Analyse::Verteilung h = Analyse::Haeufigkeiten("aAb\x1a" "zzz");
@@ -269,7 +258,7 @@ TEST(Analyse, StatisticsForShowing)
 
     // A Vigenère key of five letters shows as a comb at 5, 10, 15, 20.
     const std::string code =
-        Codealgo::Vigenere_Umsetzen(Prosa(Sprache::Deutsch, 60000, 1000), Richtung::Codieren, "Sturm");
+        Codealgo::Vigenere_Umsetzen(Prosa(Sprache::Deutsch, 60000, 1000), Codierrichtung::Codieren, "Sturm");
     const std::vector<double> spalten = Analyse::Spaltenkoinzidenz(code);
     ASSERT_EQ(spalten.size(), 20u);
     for (int k = 1; k <= 20; ++k)
@@ -277,13 +266,13 @@ TEST(Analyse, StatisticsForShowing)
     EXPECT_LT(Analyse::Spaltenkoinzidenz("abc", 3)[1], 0.0); // columns of fewer than two letters
 
     const std::string englisch =
-        Codealgo::Schluessel_Umsetzen(Prosa(Sprache::Englisch, 70000, 1000), Richtung::Codieren, "Wizard");
+        Codealgo::Schluessel_Umsetzen(Prosa(Sprache::Englisch, 70000, 1000), Codierrichtung::Codieren, "Wizard");
     EXPECT_EQ(Analyse::NaechsteSprache(englisch), Sprache::Englisch);
     EXPECT_EQ(Analyse::NaechsteSprache(Prosa(Sprache::Deutsch, 70000, 1000)), Sprache::Deutsch);
     // Flattened letters read as no language; their sorted shares lie closer to
     // English, the flatter one, but German is the reference then.
     const std::string flach =
-        Codealgo::Vigenere_Umsetzen(Prosa(Sprache::Englisch, 70000, 1000), Richtung::Codieren, "Kleopatra");
+        Codealgo::Vigenere_Umsetzen(Prosa(Sprache::Englisch, 70000, 1000), Codierrichtung::Codieren, "Kleopatra");
     EXPECT_EQ(Analyse::NaechsteSprache(flach), Sprache::Deutsch);
     EXPECT_EQ(Analyse::Name(Chiffre::Vigenere), "Vigen\xC3\xA8re");
     EXPECT_EQ(Analyse::Name(Chiffre::Unbekannt), "");

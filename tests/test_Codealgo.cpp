@@ -126,7 +126,7 @@ TEST(Alphabet, IsBuiltFromTheKeywordThenTheRemainingLetters)
 
 // ---- Keyword substitution ----
 
-TEST_F(CodealgoTest, KeywordSubstitution)
+TEST_F(CodealgoTest, KeywordSubstitutionTakesEachLetterFromTheKeywordsAlphabet)
 {
     struct Case {
         std::string keyword;
@@ -215,7 +215,7 @@ TEST_F(CodealgoTest, DecodingRestoresEncodedTextInUpperCase)
 
 // ---- Vigenère and Vertauschung ----
 
-TEST_F(CodealgoTest, VigenereAndVertauschungExamples)
+TEST_F(CodealgoTest, VigenereAndVertauschungGiveTheWorkedExamples)
 {
     struct Case {
         const char* cipher;
@@ -313,7 +313,7 @@ TEST_F(CodealgoTest, UnfitKeywordsAreRefusedBeforeAnyFileIsTouched)
 
 // Encoding and decoding give the text back in upper case; the coded text keeps
 // every other byte in its place, and a transposition keeps the letters themselves.
-TEST_F(CodealgoTest, NewCiphersRoundTrip)
+TEST_F(CodealgoTest, VigenereVertauschungAndPadDecodeWhatTheyEncode)
 {
     std::string longKey, letters;
     for (int i = 0; i < 400; ++i)
@@ -424,24 +424,24 @@ TEST_F(CodealgoTest, RulesInMemoryGiveWhatTheRoutinesWrite)
     struct Cipher {
         std::string name;
         std::function<void()> encode, decode;
-        std::function<std::string(const std::string&, Richtung)> inMemory;
+        std::function<std::string(const std::string&, Codierrichtung)> inMemory;
     };
     std::vector<Cipher> ciphers = {
         {"Caesar -27", [] { Codieren_Caesar(-27); }, [] { Decodieren_Caesar(-27); },
-         [](const std::string& t, Richtung r) { return Caesar_Umsetzen(t, r, -27); }},
+         [](const std::string& t, Codierrichtung r) { return Caesar_Umsetzen(t, r, -27); }},
         {"OneTimePad", [] {}, [] { Decodieren_OneTimePad("P.otp"); },
-         [&pad](const std::string& t, Richtung r) { return OneTimePad_Umsetzen(t, r, pad); }},
+         [&pad](const std::string& t, Codierrichtung r) { return OneTimePad_Umsetzen(t, r, pad); }},
     };
     for (const std::string key : {"", "Geheim schrift", "zzz", "AB1"})
         ciphers.push_back({"Schluessel " + key, [key] { Codieren_Schluessel(key); },
                            [key] { Decodieren_Schluessel(key); },
-                           [key](const std::string& t, Richtung r) { return Schluessel_Umsetzen(t, r, key); }});
+                           [key](const std::string& t, Codierrichtung r) { return Schluessel_Umsetzen(t, r, key); }});
     for (const std::string key : {"lemon", "a", "ba", "Zebras Zebras", "", "x1"}) {
         ciphers.push_back({"Vigenere " + key, [key] { Codieren_Vigenere(key); }, [key] { Decodieren_Vigenere(key); },
-                           [key](const std::string& t, Richtung r) { return Vigenere_Umsetzen(t, r, key); }});
+                           [key](const std::string& t, Codierrichtung r) { return Vigenere_Umsetzen(t, r, key); }});
         ciphers.push_back({"Vertauschung " + key, [key] { Codieren_Vertauschung(key); },
                            [key] { Decodieren_Vertauschung(key); },
-                           [key](const std::string& t, Richtung r) { return Vertauschung_Umsetzen(t, r, key); }});
+                           [key](const std::string& t, Codierrichtung r) { return Vertauschung_Umsetzen(t, r, key); }});
     }
     // What a routine writes, or the message it refuses with.
     const auto outcome = [](const std::function<std::string()>& f) {
@@ -455,16 +455,66 @@ TEST_F(CodealgoTest, RulesInMemoryGiveWhatTheRoutinesWrite)
         for (const auto& text : texts) {
             SCOPED_TRACE(c.name + ", " + std::to_string(text.size()) + " bytes");
             if (c.name != "OneTimePad") {
-                EXPECT_EQ(outcome([&] { return c.inMemory(text, Richtung::Codieren); }),
+                EXPECT_EQ(outcome([&] { return c.inMemory(text, Codierrichtung::Codieren); }),
                           outcome([&] { return Encode(c.encode, text); }));
             }
-            EXPECT_EQ(outcome([&] { return c.inMemory(text, Richtung::Decodieren); }),
+            EXPECT_EQ(outcome([&] { return c.inMemory(text, Codierrichtung::Decodieren); }),
                       outcome([&] { return Decode(c.decode, text); }));
         }
     // A pad too short is refused alike; encoding in memory adds the pad's letters.
-    EXPECT_EQ(outcome([] { return OneTimePad_Umsetzen("abc", Richtung::Decodieren, "x y"); }),
+    EXPECT_EQ(outcome([] { return OneTimePad_Umsetzen("abc", Codierrichtung::Decodieren, "x y"); }),
               "refused: Der One-Time-Pad ist zu kurz: er hat 2 Buchstaben, der Text 3.");
-    EXPECT_EQ(OneTimePad_Umsetzen("ab, c\x1a" "d", Richtung::Codieren, "b-c.D!e"), "BD, F");
+    EXPECT_EQ(OneTimePad_Umsetzen("ab, c\x1a" "d", Codierrichtung::Codieren, "b-c.D!e"), "BD, F");
+}
+
+// The table runs each cipher as its own routines do, with the key read as the
+// cipher's prompt reads it: a shift by StrToInt (so "$1B" is 27), every other
+// key as typed; the One Time Pad's key is its letters in memory and its file's
+// name on the exchange files.
+TEST_F(CodealgoTest, TheTableRunsEachCipherAsItsRoutinesDo)
+{
+    const std::string pad = RandomText(3000, 11);
+    WriteFile("P.otp", pad);
+    const std::string text = "Hallo, Welt! xyz\r\n\xE4\xDF" "0 " + RandomText(500, 5);
+    struct Row {
+        Verfahren verfahren;
+        std::string name, answer, padFile;
+        std::function<void()> encode, decode;
+    };
+    const std::vector<Row> rows = {
+        {Verfahren::Caesar, "C\xC3\xA4sar", "$1B", "", [] { Codieren_Caesar(27); }, [] { Decodieren_Caesar(27); }},
+        {Verfahren::Schluesselwort, "Schl\xC3\xBCsselwort", "Geheim schrift", "",
+         [] { Codieren_Schluessel("Geheim schrift"); }, [] { Decodieren_Schluessel("Geheim schrift"); }},
+        {Verfahren::Vigenere, "Vigen\xC3\xA8re", "Lemon", "", [] { Codieren_Vigenere("Lemon"); },
+         [] { Decodieren_Vigenere("Lemon"); }},
+        {Verfahren::Vertauschung, "Vertauschung", "Zebras", "", [] { Codieren_Vertauschung("Zebras"); },
+         [] { Decodieren_Vertauschung("Zebras"); }},
+        {Verfahren::OneTimePad, "One Time Pad", pad, "P.otp", nullptr, [] { Decodieren_OneTimePad("P.otp"); }},
+    };
+    ASSERT_EQ(std::size(Alle_Verfahren), rows.size());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Name(row.verfahren), row.name);
+        const TSchluessel key = Schluessel_Lesen(row.verfahren, row.answer);
+        TSchluessel fileKey = key;
+        if (!row.padFile.empty())
+            fileKey.Text = row.padFile;
+        const std::string decoded = Decode(row.decode, text);
+        EXPECT_EQ(Umsetzen(row.verfahren, Codierrichtung::Decodieren, text, key), decoded);
+        EXPECT_EQ(Decode([&] { Dateien_Umsetzen(row.verfahren, Codierrichtung::Decodieren, fileKey); }, text), decoded);
+        if (row.encode) {
+            const std::string coded = Encode(row.encode, text);
+            EXPECT_EQ(Umsetzen(row.verfahren, Codierrichtung::Codieren, text, key), coded);
+            EXPECT_EQ(Encode([&] { Dateien_Umsetzen(row.verfahren, Codierrichtung::Codieren, fileKey); }, text), coded);
+        }
+    }
+    // Only the shift is a number: an answer that is none is refused there alone.
+    EXPECT_THROW(Schluessel_Lesen(Verfahren::Caesar, "drei"), EConvertError);
+    EXPECT_TRUE(Schluessel_ist_Zahl(Verfahren::Caesar));
+    for (const Verfahren v : {Verfahren::Schluesselwort, Verfahren::Vigenere, Verfahren::Vertauschung}) {
+        EXPECT_EQ(Schluessel_Lesen(v, "drei").Text, "drei");
+        EXPECT_FALSE(Schluessel_ist_Zahl(v));
+    }
 }
 
 TEST_F(CodealgoTest, CreatedTargetIsOwnerOnly)

@@ -13,7 +13,7 @@ enum class Art : std::uint8_t { Buchstabe, Ueberspringen, Grenze };
 const std::array<Art, 256> Arten = [] {
     std::array<Art, 256> a{};
     for (int b = 0; b < 256; ++b) {
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+        if (Codealgo::IstBuchstabe(static_cast<char>(b)))
             a[b] = Art::Buchstabe;
         else if (b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9A || b == 0x9C || b == 0x9E || b == 0x9F ||
                  b == 0xAA || b == 0xB5 || b == 0xBA || (b >= 0xC0 && b != 0xD7 && b != 0xF7))
@@ -54,7 +54,7 @@ Vorlage::Vorlage(std::string_view codetext, std::size_t probe, const std::functi
                 laufEnde_.push_back(0);
             }
             grenze = false;
-            buchstaben_[i] = static_cast<std::uint8_t>((b & 0x1F) - 1);
+            buchstaben_[i] = static_cast<std::uint8_t>(Codealgo::Buchstabenwert(text_[k]));
             ++anzahlen_[buchstaben_[i++]];
             h = (h ^ b) * 1099511628211ull;
             break;

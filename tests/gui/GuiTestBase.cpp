@@ -181,6 +181,35 @@ QString DiscardQuestion()
     return DialogScript::Describe(box);
 }
 
+QString InfoBox(const QString& text)
+{
+    TDialogShown box;
+    box.Title = QStringLiteral("Information");
+    box.Text = text;
+    box.Type = TMsgDlgType::mtInformation;
+    box.Buttons = mbOK;
+    return DialogScript::Describe(box);
+}
+
+QString FormShown(const QString& title, const QStringList& lines, unsigned buttons)
+{
+    TDialogShown form;
+    form.Kind = TDialogKind::Form;
+    form.Title = title;
+    form.Text = lines.join(QLatin1Char('\n'));
+    form.Buttons = buttons;
+    return DialogScript::Describe(form);
+}
+
+QString ProgressShown(const QString& title, const QString& text)
+{
+    TDialogShown progress;
+    progress.Kind = TDialogKind::Progress;
+    progress.Title = title;
+    progress.Text = text;
+    return DialogScript::Describe(progress);
+}
+
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {
     previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);

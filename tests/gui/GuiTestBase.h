@@ -133,6 +133,11 @@ QStringList Dialogs();
 // The descriptions of the stop box with this text, and of the discard question.
 QString ErrorBox(const QString& text);
 QString DiscardQuestion();
+// The descriptions of an information box, of one of the program's own forms
+// (its title, its fields as lines, its buttons by result) and of a progress dialog.
+QString InfoBox(const QString& text);
+QString FormShown(const QString& title, const QStringList& lines, unsigned buttons);
+QString ProgressShown(const QString& title, const QString& text);
 
 // Lowers the soft file-size limit while it lives; a write beyond it fails
 // with EFBIG instead of killing the process.

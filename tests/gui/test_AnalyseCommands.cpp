@@ -148,33 +148,10 @@ Ergebnis Nicht_gebrochen(Chiffre chiffre, Grund grund, std::size_t buchstaben)
     return e;
 }
 
-QString Form(const QString& title, const QStringList& lines, unsigned buttons)
-{
-    TDialogShown form;
-    form.Kind = TDialogKind::Form;
-    form.Title = title;
-    form.Text = lines.join(QLatin1Char('\n'));
-    form.Buttons = buttons;
-    return DialogScript::Describe(form);
-}
-
-QString InfoBox(const QString& text)
-{
-    TDialogShown box;
-    box.Title = QStringLiteral("Information");
-    box.Text = text;
-    box.Type = TMsgDlgType::mtInformation;
-    box.Buttons = mbOK;
-    return DialogScript::Describe(box);
-}
-
+// The progress dialog of a break, described.
 QString Progress()
 {
-    TDialogShown progress;
-    progress.Kind = TDialogKind::Progress;
-    progress.Title = QStringLiteral("Brechen");
-    progress.Text = QStringLiteral("Vexaro sucht das Verfahren und den Schlüssel.");
-    return DialogScript::Describe(progress);
+    return ProgressShown(QStringLiteral("Brechen"), QStringLiteral("Vexaro sucht das Verfahren und den Schlüssel."));
 }
 
 // The first line of the "Ergebnis" the break showed.
@@ -328,7 +305,7 @@ private slots:
         f.Form.Brechen_Routine = Fest(ergebnis);
         const State before = f.Snap();
         QCOMPARE(f.Choose(Brechen, {Answer::Form(mrCancel)}),
-                 QStringList{Form(QStringLiteral("Ergebnis"), lines, takeOver ? mbOK | mbCancel : mbCancel)});
+                 QStringList{FormShown(QStringLiteral("Ergebnis"), lines, takeOver ? mbOK | mbCancel : mbCancel)});
         QCOMPARE(f.Snap(), before);
     }
 

@@ -7,6 +7,10 @@
 // passes unchanged, and a Ctrl-Z ends the text. File failures throw EInOutError
 // (SysUtils.h), a keyword or pad that cannot serve throws Exception before any
 // exchange file is written; the exchange files are never deleted.
+//
+// At the end stands the table of ciphers: everything that encodes or decodes
+// with a cipher named at run time (the window, the analysis, the tests) goes
+// through it, so that a new cipher is one more row.
 #pragma once
 
 #include "SysUtils.h"
@@ -19,6 +23,17 @@
 #include <string_view>
 
 namespace Codealgo {
+
+// The letters the ciphers act on, A-Z and a-z; every other byte passes as it is.
+constexpr bool IstBuchstabe(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+// A letter's place in the alphabet, A (or a) = 0 ... Z (or z) = 25.
+constexpr int Buchstabenwert(char c)
+{
+    return (static_cast<unsigned char>(c) & 0x1F) - 1;
+}
 
 // The exchange files, relative to the current directory.
 inline constexpr const char* KlarDatei = "Klar.tmp";
@@ -92,7 +107,7 @@ void Decodieren_OneTimePad(const std::string& Blockdatei);
 // through the same rules, so the two cannot differ. Keywords and pads are refused
 // with the same Exception. No file is touched.
 
-enum class Richtung { Codieren, Decodieren };
+enum class Codierrichtung { Codieren, Decodieren };
 
 // The pieces in which a text held in memory is worked through.
 inline constexpr std::size_t Stueckweise = std::size_t{256} << 10;
@@ -104,17 +119,49 @@ using Zwischendurch = std::function<void()>;
 // The text up to its first Ctrl-Z, where a source holding it would end.
 std::string_view BisCtrlZ(std::string_view Text);
 
-std::string Caesar_Umsetzen(std::string_view Text, Richtung richtung, std::int32_t Verschiebung,
+std::string Caesar_Umsetzen(std::string_view Text, Codierrichtung richtung, std::int32_t Verschiebung,
                             const Zwischendurch& zwischendurch = {});
-std::string Schluessel_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+std::string Schluessel_Umsetzen(std::string_view Text, Codierrichtung richtung, const std::string& Schluesselwort,
                                 const Zwischendurch& zwischendurch = {});
-std::string Vigenere_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+std::string Vigenere_Umsetzen(std::string_view Text, Codierrichtung richtung, const std::string& Schluesselwort,
                               const Zwischendurch& zwischendurch = {});
 // Holds the letters once more beside Text and the result.
-std::string Vertauschung_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+std::string Vertauschung_Umsetzen(std::string_view Text, Codierrichtung richtung, const std::string& Schluesselwort,
                                   const Zwischendurch& zwischendurch = {});
 // Block is the pad as its file holds it: its letters count, every other byte is ignored.
-std::string OneTimePad_Umsetzen(std::string_view Text, Richtung richtung, std::string_view Block,
+std::string OneTimePad_Umsetzen(std::string_view Text, Codierrichtung richtung, std::string_view Block,
                                 const Zwischendurch& zwischendurch = {});
+
+// ---- The table of ciphers ----
+
+enum class Verfahren { Caesar, Schluesselwort, Vigenere, Vertauschung, OneTimePad };
+inline constexpr Verfahren Alle_Verfahren[] = {Verfahren::Caesar, Verfahren::Schluesselwort, Verfahren::Vigenere,
+                                               Verfahren::Vertauschung, Verfahren::OneTimePad};
+
+// A key, read from the answer to a cipher's prompt: the shift for Cäsar; the
+// keyword as typed; for the One Time Pad the pad, as its letters when the text
+// is turned in memory and as its file's name on the exchange road.
+struct TSchluessel {
+    std::int32_t Verschiebung = 0;
+    std::string Text;
+};
+
+// Reads a key exactly as the cipher's "Decodieren" prompt takes it: Cäsar's
+// shift by StrToInt (EConvertError for an answer that is no integer), every
+// other key as it stands. A keyword that the cipher refuses is refused when it
+// is used, as by the routines.
+TSchluessel Schluessel_Lesen(Verfahren verfahren, const std::string& Antwort);
+// Whether the cipher's key is a number (read by StrToInt) rather than a text.
+bool Schluessel_ist_Zahl(Verfahren verfahren);
+
+// The cipher's letter rule in memory (see above, "…_Umsetzen").
+std::string Umsetzen(Verfahren verfahren, Codierrichtung richtung, std::string_view Text,
+                     const TSchluessel& Schluessel, const Zwischendurch& zwischendurch = {});
+
+// The cipher's routine on the exchange files (Codieren_… or Decodieren_…).
+void Dateien_Umsetzen(Verfahren verfahren, Codierrichtung richtung, const TSchluessel& Schluessel);
+
+// How the menus name the cipher ("Cäsar", "Schlüsselwort", …), UTF-8.
+const char* Name(Verfahren verfahren);
 
 } // namespace Codealgo

@@ -1,9 +1,10 @@
 #include "Analyse.h"
 
 #include "Codealgo.h"
-#include "analyse/Angriffe.h"
-#include "analyse/Sprachmodell.h"
-#include "analyse/Vorlage.h"
+#include "Angriffe.h"
+#include "Schluesselwort.h"
+#include "Sprachmodell.h"
+#include "Vorlage.h"
 
 #include <algorithm>
 #include <functional>
@@ -41,190 +42,6 @@ constexpr std::uint32_t MindestVorsprung = 48;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
 
-// The letters as the ciphers see them, A-Z and a-z, and their place 0..25.
-bool IstBuchstabe(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-int Wert(char c)
-{
-    return (static_cast<unsigned char>(c) & 0x1F) - 1;
-}
-
-// ---- Keys ----
-
-// The shortest keyword whose alphabet puts each cipher letter that occurs at the
-// plain letter it stands for (klar[c], for the c with kommt[c]).
-std::string KuerzestesSchluesselwort(const std::array<std::uint8_t, 26>& klar, const std::array<bool, 26>& kommt)
-{
-    // The alphabet's entry at plain letter p must be the cipher letter soll[p] (-1: free).
-    std::array<int, 26> soll;
-    soll.fill(-1);
-    for (int c = 0; c < 26; ++c)
-        if (kommt[c])
-            soll[klar[c]] = c;
-    for (int laenge = 0; laenge <= 26; ++laenge) {
-        // Entries 0..laenge-1 are the keyword's letters S; the rest is the letters
-        // not in S, in order. So a letter soll[p] for p < laenge is in S; one for
-        // p >= laenge is not, and exactly soll[p] - (p - laenge) letters of S lie below it.
-        std::array<int, 26> muss; // 1: in S, 0: not in S, -1: either
-        muss.fill(-1);
-        constexpr int Beliebig = -1;
-        std::array<int, 26> darunter;
-        darunter.fill(Beliebig);
-        bool geht = true;
-        for (int p = 0; p < 26; ++p) {
-            if (soll[p] < 0)
-                continue;
-            if (p < laenge) {
-                muss[soll[p]] = 1;
-            } else {
-                muss[soll[p]] = 0;
-                darunter[soll[p]] = soll[p] - (p - laenge);
-                geht = geht && darunter[soll[p]] >= 0;
-            }
-        }
-        if (!geht)
-            continue;
-        // moeglich[x][s]: letters x..25 can complete S from s members below x.
-        std::array<std::array<bool, 27>, 27> moeglich{};
-        moeglich[26][laenge] = true;
-        for (int x = 25; x >= 0; --x)
-            for (int s = 0; s <= 26; ++s) {
-                if (darunter[x] != Beliebig && darunter[x] != s)
-                    continue;
-                const bool rein = muss[x] != 0 && s < 26 && moeglich[x + 1][s + 1];
-                const bool raus = muss[x] != 1 && moeglich[x + 1][s];
-                moeglich[x][s] = rein || raus;
-            }
-        if (!moeglich[0][0])
-            continue;
-        std::array<bool, 26> drin{};
-        for (int x = 0, s = 0; x < 26; ++x) {
-            // Free letters stay out where they can, so that the rest runs on in order.
-            drin[x] = !(muss[x] != 1 && moeglich[x + 1][s]);
-            s += drin[x];
-        }
-        std::string wort(static_cast<std::size_t>(laenge), ' ');
-        std::array<bool, 26> gesetzt{};
-        for (int p = 0; p < laenge; ++p)
-            if (soll[p] >= 0) {
-                wort[p] = static_cast<char>('A' + soll[p]);
-                gesetzt[soll[p]] = true;
-            }
-        int x = 0;
-        for (int p = 0; p < laenge; ++p)
-            if (wort[p] == ' ') {
-                while (!drin[x] || gesetzt[x])
-                    ++x;
-                wort[p] = static_cast<char>('A' + x++);
-            }
-        return wort;
-    }
-    return "ABCDEFGHIJKLMNOPQRSTUVWXYZ"; // not reached: 26 letters always fit
-}
-
-// The decoding alphabet (cipher letter -> plain letter) of a keyword.
-std::array<std::uint8_t, 26> Entschluesselungsalphabet(const std::string& schluesselwort)
-{
-    Codealgo::TAlphabet alphabet;
-    Codealgo::Alphabet_Erzeugen(schluesselwort, alphabet);
-    std::array<std::uint8_t, 26> klar{};
-    for (int p = 0; p < 26; ++p)
-        klar[alphabet[p] - 'A'] = static_cast<std::uint8_t>(p);
-    return klar;
-}
-
-// The score of a keyword substitution on the sample, with a price for each
-// letter of its shortest keyword: a keyword's alphabet runs on in order after the
-// keyword's letters, so a few rare letters put in the wrong place make that
-// keyword long, where the true one is short.
-class Schluesselwertung {
-public:
-    static constexpr std::uint32_t JeBuchstabe = 40; // 5 bits
-
-    Schluesselwertung(const Vorlage& vorlage, const Bewerter& bewerter, const std::array<bool, 26>& kommt)
-        : vorlage_(vorlage), bewerter_(bewerter), kommt_(kommt), klar_(bewerter.Laenge()) {}
-
-    std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung, std::size_t wortlaenge)
-    {
-        for (std::size_t i = 0; i < klar_.size(); ++i)
-            klar_[i] = zuordnung[vorlage_.Buchstaben()[i]];
-        return bewerter_.Kosten(klar_.data()) + JeBuchstabe * static_cast<std::uint32_t>(wortlaenge);
-    }
-    std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung)
-    {
-        return Kosten(zuordnung, KuerzestesSchluesselwort(zuordnung, kommt_).size());
-    }
-
-    // Lets go of the places of one or two letters at a time where that gives a
-    // keyword so much shorter that it outweighs what the text loses in score.
-    std::string Verkuerzen(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf)
-    {
-        std::string wort = KuerzestesSchluesselwort(zuordnung, kommt_);
-        std::uint32_t jetzt = Kosten(zuordnung, wort.size());
-        std::vector<int> buchstaben;
-        for (int c = 0; c < 26; ++c)
-            if (kommt_[c])
-                buchstaben.push_back(c);
-        for (bool besser = true; besser;) {
-            besser = false;
-            std::string besteWort;
-            std::array<std::uint8_t, 26> besteZuordnung{};
-            std::uint32_t beste = jetzt;
-            for (std::size_t a = 0; a < buchstaben.size(); ++a)
-                for (std::size_t b = a; b < buchstaben.size(); ++b) {
-                    ablauf.Pruefen();
-                    std::array<bool, 26> ohne = kommt_;
-                    ohne[buchstaben[a]] = ohne[buchstaben[b]] = false;
-                    const std::string kuerzer = KuerzestesSchluesselwort(zuordnung, ohne);
-                    if (kuerzer.size() >= wort.size())
-                        continue;
-                    const auto z = Entschluesselungsalphabet(kuerzer);
-                    const std::uint32_t k = Kosten(z, kuerzer.size());
-                    if (k < beste) {
-                        beste = k;
-                        besteWort = kuerzer;
-                        besteZuordnung = z;
-                    }
-                }
-            if (beste < jetzt) {
-                jetzt = beste;
-                wort = besteWort;
-                zuordnung = besteZuordnung;
-                besser = true;
-            }
-        }
-        return wort;
-    }
-
-    // How far the answer lies ahead of its nearest rival, the same with the plain
-    // letters of two cipher letters swapped (at least one of them in the text).
-    std::uint32_t Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf)
-    {
-        const std::uint32_t jetzt = Kosten(zuordnung);
-        std::uint32_t vorsprung = UINT32_MAX;
-        for (int a = 0; a < 26; ++a)
-            for (int b = a + 1; b < 26; ++b) {
-                if (!kommt_[a] && !kommt_[b])
-                    continue;
-                ablauf.Pruefen();
-                std::array<std::uint8_t, 26> z = zuordnung;
-                std::swap(z[a], z[b]);
-                const std::uint32_t k = Kosten(z);
-                vorsprung = std::min(vorsprung, k > jetzt ? k - jetzt : 0);
-            }
-        return vorsprung;
-    }
-
-
-private:
-    const Vorlage& vorlage_;
-    const Bewerter& bewerter_;
-    std::array<bool, 26> kommt_;
-    std::vector<std::uint8_t> klar_;
-};
-
 std::string Rangbuchstaben(const std::vector<std::uint8_t>& rang)
 {
     std::string s;
@@ -249,9 +66,9 @@ void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, c
     for (std::size_t i = 0; i < code.size() && (caesar || substitution); ++i) {
         if (i % Codealgo::Stueckweise == 0)
             ablauf.Pruefen();
-        if (!IstBuchstabe(code[i]))
+        if (!Codealgo::IstBuchstabe(code[i]))
             continue;
-        const int c = Wert(code[i]), p = Wert(klar[i]);
+        const int c = Codealgo::Buchstabenwert(code[i]), p = Codealgo::Buchstabenwert(klar[i]);
         const int v = (c - p + 26) % 26;
         if (verschiebung < 0)
             verschiebung = v;
@@ -294,19 +111,11 @@ void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, c
 std::string Entschluesseln(std::string_view code, Chiffre verfahren, const std::string& schluessel,
                            const Codealgo::Zwischendurch& zwischendurch)
 {
-    using Codealgo::Richtung;
-    switch (verfahren) {
-    case Chiffre::Caesar:
-        return Codealgo::Caesar_Umsetzen(code, Richtung::Decodieren, std::stoi(schluessel), zwischendurch);
-    case Chiffre::Schluesselwort:
-        return Codealgo::Schluessel_Umsetzen(code, Richtung::Decodieren, schluessel, zwischendurch);
-    case Chiffre::Vigenere:
-        return Codealgo::Vigenere_Umsetzen(code, Richtung::Decodieren, schluessel, zwischendurch);
-    case Chiffre::Vertauschung:
-        return Codealgo::Vertauschung_Umsetzen(code, Richtung::Decodieren, schluessel, zwischendurch);
-    default:
+    const auto v = Codealgo_Verfahren(verfahren);
+    if (!v)
         return {};
-    }
+    return Codealgo::Umsetzen(*v, Codealgo::Codierrichtung::Decodieren, code, Codealgo::Schluessel_Lesen(*v, schluessel),
+                              zwischendurch);
 }
 
 // ---- The break ----
@@ -606,118 +415,29 @@ Ergebnis Brechen(const std::string& Codetext, const Steuerung& steuerung, bool& 
     }
 }
 
-// ---- Statistics for showing them ----
-
-namespace {
-
-std::array<std::uint32_t, 26> Anzahlen(const std::string& text)
+std::optional<Codealgo::Verfahren> Codealgo_Verfahren(Chiffre chiffre)
 {
-    std::array<std::uint32_t, 26> anzahl{};
-    for (const char c : BisCtrlZ(text))
-        if (IstBuchstabe(c))
-            ++anzahl[Wert(c)];
-    return anzahl;
-}
-
-Verteilung Anteile(const std::array<std::uint32_t, 26>& anzahl)
-{
-    const double n = std::accumulate(anzahl.begin(), anzahl.end(), 0.0);
-    Verteilung v{};
-    if (n > 0)
-        for (int i = 0; i < 26; ++i)
-            v[i] = anzahl[i] / n;
-    return v;
-}
-
-} // namespace
-
-std::size_t Buchstabenzahl(const std::string& text)
-{
-    const auto anzahl = Anzahlen(text);
-    return std::accumulate(anzahl.begin(), anzahl.end(), std::size_t{0});
-}
-
-Verteilung Haeufigkeiten(const std::string& text)
-{
-    return Anteile(Anzahlen(text));
-}
-
-const Verteilung& Sprachhaeufigkeiten(Sprache sprache)
-{
-    return Sprachmodell::Von(sprache).Anteile();
-}
-
-double Koinzidenzindex(const std::string& text)
-{
-    return Index(Anzahlen(text));
-}
-
-double Sprachkoinzidenz(Sprache sprache)
-{
-    return Sprachmodell::Von(sprache).Koinzidenz();
-}
-
-std::vector<double> Spaltenkoinzidenz(const std::string& text, int hoechstens)
-{
-    std::vector<std::uint8_t> buchstaben;
-    for (const char c : BisCtrlZ(text))
-        if (IstBuchstabe(c))
-            buchstaben.push_back(static_cast<std::uint8_t>(Wert(c)));
-    std::vector<double> werte;
-    for (int k = 1; k <= hoechstens; ++k)
-        werte.push_back(buchstaben.size() / static_cast<std::size_t>(k) >= 2
-                            ? Spaltenindex(buchstaben.data(), buchstaben.size(), k)
-                            : -1.0);
-    return werte;
-}
-
-Sprache NaechsteSprache(const std::string& text)
-{
-    // Letters flattened by a Vigenère key or a pad keep no language's shape:
-    // their sorted shares would only pick the flatter language at random.
-    const auto anzahl = Anzahlen(text);
-    double flachsteSprache = 1;
-    for (const Sprache s : Sprachen)
-        flachsteSprache = std::min(flachsteSprache, Sprachkoinzidenz(s));
-    if (Index(anzahl) < (Zufallskoinzidenz + flachsteSprache) / 2)
-        return Sprache::Deutsch;
-
-    // The sorted shares do not change when letters are substituted.
-    Verteilung eigene = Anteile(anzahl);
-    std::sort(eigene.rbegin(), eigene.rend());
-    Sprache beste = Sprache::Deutsch;
-    double besterAbstand = 1e300;
-    for (const Sprache s : Sprachen) {
-        Verteilung sprache = Sprachhaeufigkeiten(s);
-        std::sort(sprache.rbegin(), sprache.rend());
-        double abstand = 0;
-        for (int i = 0; i < 26; ++i)
-            abstand += (eigene[i] - sprache[i]) * (eigene[i] - sprache[i]);
-        if (abstand < besterAbstand) {
-            besterAbstand = abstand;
-            beste = s;
-        }
+    switch (chiffre) {
+    case Chiffre::Caesar:
+        return Codealgo::Verfahren::Caesar;
+    case Chiffre::Schluesselwort:
+        return Codealgo::Verfahren::Schluesselwort;
+    case Chiffre::Vigenere:
+        return Codealgo::Verfahren::Vigenere;
+    case Chiffre::Vertauschung:
+        return Codealgo::Verfahren::Vertauschung;
+    case Chiffre::OneTimePad:
+        return Codealgo::Verfahren::OneTimePad;
+    case Chiffre::Unbekannt:
+        break;
     }
-    return beste;
+    return std::nullopt;
 }
 
 std::string Name(Chiffre chiffre)
 {
-    switch (chiffre) {
-    case Chiffre::Caesar:
-        return "Cäsar";
-    case Chiffre::Schluesselwort:
-        return "Schlüsselwort";
-    case Chiffre::Vigenere:
-        return "Vigenère";
-    case Chiffre::Vertauschung:
-        return "Vertauschung";
-    case Chiffre::OneTimePad:
-        return "One Time Pad";
-    case Chiffre::Unbekannt:
-        break;
-    }
-    return {};
+    const auto verfahren = Codealgo_Verfahren(chiffre);
+    return verfahren ? Codealgo::Name(*verfahren) : std::string();
 }
 
 std::string Name(Sprache sprache)

@@ -19,11 +19,6 @@ namespace {
 // What each of the 256 byte values becomes; only letters ever change.
 using TErsetzung = std::array<char, 256>;
 
-bool IstBuchstabe(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 char Gross(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -93,10 +88,10 @@ int Rest26(std::int32_t verschiebung)
     return r < 0 ? r + 26 : r;
 }
 
-TErsetzung CaesarErsetzung(Richtung richtung, std::int32_t verschiebung)
+TErsetzung CaesarErsetzung(Codierrichtung richtung, std::int32_t verschiebung)
 {
     const int r = Rest26(verschiebung);
-    const int vorwaerts = richtung == Richtung::Codieren ? r : (26 - r) % 26;
+    const int vorwaerts = richtung == Codierrichtung::Codieren ? r : (26 - r) % 26;
     return ErsetzungFuerBuchstaben(
         [vorwaerts](char c) { return static_cast<char>('A' + (c - 'A' + vorwaerts) % 26); });
 }
@@ -153,7 +148,7 @@ void Durchreichen(TextSource& quelle, ExchangeFileWriter& ziel, Umsetzer& umsetz
 // Schliessen closes "Klar.tmp" first either way.
 class Austausch {
 public:
-    explicit Austausch(Richtung richtung) : codieren_(richtung == Richtung::Codieren)
+    explicit Austausch(Codierrichtung richtung) : codieren_(richtung == Codierrichtung::Codieren)
     {
         if (codieren_) {
             quelle.Open(KlarDatei);
@@ -193,7 +188,7 @@ struct Tabelle {
     }
 };
 
-void Umsetzen(Richtung richtung, const TErsetzung& ersetzung)
+void Umsetzen(Codierrichtung richtung, const TErsetzung& ersetzung)
 {
     Austausch dateien(richtung);
     Tabelle umsetzer{ersetzung};
@@ -213,7 +208,7 @@ public:
 
     // laenge shifts, which fuellen(char* platz) writes into the first laenge places.
     template <typename Fuellen>
-    Verschieber(Richtung richtung, std::size_t laenge, Fuellen fuellen)
+    Verschieber(Codierrichtung richtung, std::size_t laenge, Fuellen fuellen)
         : laenge_(laenge), zyklus_(std::max<std::size_t>(laenge, 1)), folge_(zyklus_ + Lauf)
     {
         char* f = folge_.data();
@@ -346,13 +341,13 @@ std::string VigenereFolge(const std::string& schluesselwort)
     return folge;
 }
 
-Verschieber VigenereUmsetzer(Richtung richtung, const std::string& schluesselwort)
+Verschieber VigenereUmsetzer(Codierrichtung richtung, const std::string& schluesselwort)
 {
     const std::string folge = VigenereFolge(schluesselwort);
     return Verschieber(richtung, folge.size(), [&folge](char* f) { std::memcpy(f, folge.data(), folge.size()); });
 }
 
-void Vigenere(Richtung richtung, const std::string& schluesselwort)
+void Vigenere(Codierrichtung richtung, const std::string& schluesselwort)
 {
     Verschieber umsetzer = VigenereUmsetzer(richtung, schluesselwort);
     Austausch dateien(richtung);
@@ -498,7 +493,7 @@ std::string VertauschenImSpeicher(std::string_view text, const Spalten& spalten,
 }
 
 template <typename Folge>
-void Vertauschen(Richtung richtung, const Spalten& spalten)
+void Vertauschen(Codierrichtung richtung, const Spalten& spalten)
 {
     Austausch dateien(richtung);
     const GanzerText text(dateien.quelle);
@@ -624,12 +619,12 @@ std::size_t BuchstabenZaehlen(const char* name)
 
 void Codieren_Caesar(std::int32_t Verschiebung)
 {
-    Umsetzen(Richtung::Codieren, CaesarErsetzung(Richtung::Codieren, Verschiebung));
+    Umsetzen(Codierrichtung::Codieren, CaesarErsetzung(Codierrichtung::Codieren, Verschiebung));
 }
 
 void Decodieren_Caesar(std::int32_t Verschiebung)
 {
-    Umsetzen(Richtung::Decodieren, CaesarErsetzung(Richtung::Decodieren, Verschiebung));
+    Umsetzen(Codierrichtung::Decodieren, CaesarErsetzung(Codierrichtung::Decodieren, Verschiebung));
 }
 
 void Alphabet_Erzeugen(const std::string& Schluesselwort, TAlphabet& Alphabet)
@@ -652,16 +647,16 @@ void Alphabet_Erzeugen(const std::string& Schluesselwort, TAlphabet& Alphabet)
 
 namespace {
 
-TErsetzung SchluesselErsetzung(Richtung richtung, const std::string& schluesselwort)
+TErsetzung SchluesselErsetzung(Codierrichtung richtung, const std::string& schluesselwort)
 {
     // A digit, "ü" or "-" in the keyword would take an entry of the alphabet and
     // push a letter out of it; that letter could never be decoded again.
-    if (richtung == Richtung::Codieren)
+    if (richtung == Codierrichtung::Codieren)
         NurBuchstabenUndLeerzeichen(schluesselwort);
 
     TAlphabet alphabet;
     Alphabet_Erzeugen(schluesselwort, alphabet);
-    if (richtung == Richtung::Codieren)
+    if (richtung == Codierrichtung::Codieren)
         return ErsetzungFuerBuchstaben([&alphabet](char c) { return alphabet[c - 'A']; });
     return ErsetzungFuerBuchstaben([&alphabet](char c) {
         // Entries are pairwise different, so at most one matches. A letter that
@@ -675,32 +670,32 @@ TErsetzung SchluesselErsetzung(Richtung richtung, const std::string& schluesselw
 
 void Codieren_Schluessel(const std::string& Schluesselwort)
 {
-    Umsetzen(Richtung::Codieren, SchluesselErsetzung(Richtung::Codieren, Schluesselwort));
+    Umsetzen(Codierrichtung::Codieren, SchluesselErsetzung(Codierrichtung::Codieren, Schluesselwort));
 }
 
 void Decodieren_Schluessel(const std::string& Schluesselwort)
 {
-    Umsetzen(Richtung::Decodieren, SchluesselErsetzung(Richtung::Decodieren, Schluesselwort));
+    Umsetzen(Codierrichtung::Decodieren, SchluesselErsetzung(Codierrichtung::Decodieren, Schluesselwort));
 }
 
 void Codieren_Vigenere(const std::string& Schluesselwort)
 {
-    Vigenere(Richtung::Codieren, Schluesselwort);
+    Vigenere(Codierrichtung::Codieren, Schluesselwort);
 }
 
 void Decodieren_Vigenere(const std::string& Schluesselwort)
 {
-    Vigenere(Richtung::Decodieren, Schluesselwort);
+    Vigenere(Codierrichtung::Decodieren, Schluesselwort);
 }
 
 void Codieren_Vertauschung(const std::string& Schluesselwort)
 {
-    Vertauschen<Spaltenweise>(Richtung::Codieren, Spalten(Schluesselwort));
+    Vertauschen<Spaltenweise>(Codierrichtung::Codieren, Spalten(Schluesselwort));
 }
 
 void Decodieren_Vertauschung(const std::string& Schluesselwort)
 {
-    Vertauschen<Zeilenweise>(Richtung::Decodieren, Spalten(Schluesselwort));
+    Vertauschen<Zeilenweise>(Codierrichtung::Decodieren, Spalten(Schluesselwort));
 }
 
 void Codieren_OneTimePad(const std::string& Blockdatei)
@@ -717,7 +712,7 @@ void Codieren_OneTimePad(const std::string& Blockdatei)
     quelle.Close();
 
     const std::size_t n = text.Buchstaben();
-    Verschieber umsetzer(Richtung::Codieren, n, [n](char* f) { ZufallsFolge(f, n); });
+    Verschieber umsetzer(Codierrichtung::Codieren, n, [n](char* f) { ZufallsFolge(f, n); });
     const TGeschriebenerBlock block = BlockSchreiben(Blockdatei, umsetzer.Folge());
     // A name that reaches an exchange file only now that the pad is there.
     if (IstAustauschdatei(block.datei)) {
@@ -741,11 +736,11 @@ void Decodieren_OneTimePad(const std::string& Blockdatei)
         throw Exception(BlockIstAustauschdatei);
     const std::size_t n = BuchstabenZaehlen(CodeDatei);
     std::size_t gelesen = 0;
-    Verschieber umsetzer(Richtung::Decodieren, n, [&](char* f) { gelesen = BlockLesen(block, f, n); });
+    Verschieber umsetzer(Codierrichtung::Decodieren, n, [&](char* f) { gelesen = BlockLesen(block, f, n); });
     block.Close();
     BlockLangGenug(gelesen, n);
 
-    Austausch dateien(Richtung::Decodieren);
+    Austausch dateien(Codierrichtung::Decodieren);
     Durchreichen(dateien.quelle, dateien.ziel, umsetzer);
     dateien.Schliessen();
 }
@@ -768,34 +763,34 @@ std::string DurchTabelle(std::string_view text, const TErsetzung& ersetzung, con
 
 } // namespace
 
-std::string Caesar_Umsetzen(std::string_view Text, Richtung richtung, std::int32_t Verschiebung,
+std::string Caesar_Umsetzen(std::string_view Text, Codierrichtung richtung, std::int32_t Verschiebung,
                             const Zwischendurch& zwischendurch)
 {
     return DurchTabelle(Text, CaesarErsetzung(richtung, Verschiebung), zwischendurch);
 }
 
-std::string Schluessel_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+std::string Schluessel_Umsetzen(std::string_view Text, Codierrichtung richtung, const std::string& Schluesselwort,
                                 const Zwischendurch& zwischendurch)
 {
     return DurchTabelle(Text, SchluesselErsetzung(richtung, Schluesselwort), zwischendurch);
 }
 
-std::string Vigenere_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+std::string Vigenere_Umsetzen(std::string_view Text, Codierrichtung richtung, const std::string& Schluesselwort,
                               const Zwischendurch& zwischendurch)
 {
     Verschieber umsetzer = VigenereUmsetzer(richtung, Schluesselwort);
     return ImSpeicher(BisCtrlZ(Text), umsetzer, zwischendurch);
 }
 
-std::string Vertauschung_Umsetzen(std::string_view Text, Richtung richtung, const std::string& Schluesselwort,
+std::string Vertauschung_Umsetzen(std::string_view Text, Codierrichtung richtung, const std::string& Schluesselwort,
                                   const Zwischendurch& zwischendurch)
 {
     const Spalten spalten(Schluesselwort);
-    return richtung == Richtung::Codieren ? VertauschenImSpeicher<Spaltenweise>(Text, spalten, zwischendurch)
+    return richtung == Codierrichtung::Codieren ? VertauschenImSpeicher<Spaltenweise>(Text, spalten, zwischendurch)
                                           : VertauschenImSpeicher<Zeilenweise>(Text, spalten, zwischendurch);
 }
 
-std::string OneTimePad_Umsetzen(std::string_view Text, Richtung richtung, std::string_view Block,
+std::string OneTimePad_Umsetzen(std::string_view Text, Codierrichtung richtung, std::string_view Block,
                                 const Zwischendurch& zwischendurch)
 {
     const std::string_view text = BisCtrlZ(Text);
@@ -804,6 +799,99 @@ std::string OneTimePad_Umsetzen(std::string_view Text, Richtung richtung, std::s
     Verschieber umsetzer(richtung, n, [&](char* f) { gelesen = BlockBuchstaben(Block, f, 0, n); });
     BlockLangGenug(gelesen, n);
     return ImSpeicher(text, umsetzer, zwischendurch);
+}
+
+// ---- The table of ciphers ----
+
+namespace {
+
+using Codierrichtung::Codieren;
+using Codierrichtung::Decodieren;
+
+// One cipher: its name, how its key is read, its letter rule in memory and its
+// two routines on the exchange files.
+struct TZeile {
+    Verfahren verfahren;
+    const char* name;
+    bool schluesselIstZahl;
+    std::string (*imSpeicher)(std::string_view, Codierrichtung, const TSchluessel&, const Zwischendurch&);
+    void (*codieren)(const TSchluessel&);
+    void (*decodieren)(const TSchluessel&);
+};
+
+const TZeile Tabelle_der_Verfahren[] = {
+    {Verfahren::Caesar, "Cäsar", true,
+     [](std::string_view t, Codierrichtung r, const TSchluessel& s, const Zwischendurch& z) {
+         return Caesar_Umsetzen(t, r, s.Verschiebung, z);
+     },
+     [](const TSchluessel& s) { Codieren_Caesar(s.Verschiebung); },
+     [](const TSchluessel& s) { Decodieren_Caesar(s.Verschiebung); }},
+    {Verfahren::Schluesselwort, "Schlüsselwort", false,
+     [](std::string_view t, Codierrichtung r, const TSchluessel& s, const Zwischendurch& z) {
+         return Schluessel_Umsetzen(t, r, s.Text, z);
+     },
+     [](const TSchluessel& s) { Codieren_Schluessel(s.Text); },
+     [](const TSchluessel& s) { Decodieren_Schluessel(s.Text); }},
+    {Verfahren::Vigenere, "Vigenère", false,
+     [](std::string_view t, Codierrichtung r, const TSchluessel& s, const Zwischendurch& z) {
+         return Vigenere_Umsetzen(t, r, s.Text, z);
+     },
+     [](const TSchluessel& s) { Codieren_Vigenere(s.Text); },
+     [](const TSchluessel& s) { Decodieren_Vigenere(s.Text); }},
+    {Verfahren::Vertauschung, "Vertauschung", false,
+     [](std::string_view t, Codierrichtung r, const TSchluessel& s, const Zwischendurch& z) {
+         return Vertauschung_Umsetzen(t, r, s.Text, z);
+     },
+     [](const TSchluessel& s) { Codieren_Vertauschung(s.Text); },
+     [](const TSchluessel& s) { Decodieren_Vertauschung(s.Text); }},
+    {Verfahren::OneTimePad, "One Time Pad", false,
+     [](std::string_view t, Codierrichtung r, const TSchluessel& s, const Zwischendurch& z) {
+         return OneTimePad_Umsetzen(t, r, s.Text, z);
+     },
+     [](const TSchluessel& s) { Codieren_OneTimePad(s.Text); },
+     [](const TSchluessel& s) { Decodieren_OneTimePad(s.Text); }},
+};
+
+const TZeile& Zeile(Verfahren verfahren)
+{
+    for (const TZeile& zeile : Tabelle_der_Verfahren)
+        if (zeile.verfahren == verfahren)
+            return zeile;
+    throw Exception("Unbekanntes Verfahren");
+}
+
+} // namespace
+
+TSchluessel Schluessel_Lesen(Verfahren verfahren, const std::string& Antwort)
+{
+    TSchluessel schluessel;
+    if (Schluessel_ist_Zahl(verfahren))
+        schluessel.Verschiebung = StrToInt(Antwort);
+    else
+        schluessel.Text = Antwort;
+    return schluessel;
+}
+
+bool Schluessel_ist_Zahl(Verfahren verfahren)
+{
+    return Zeile(verfahren).schluesselIstZahl;
+}
+
+std::string Umsetzen(Verfahren verfahren, Codierrichtung richtung, std::string_view Text,
+                     const TSchluessel& Schluessel, const Zwischendurch& zwischendurch)
+{
+    return Zeile(verfahren).imSpeicher(Text, richtung, Schluessel, zwischendurch);
+}
+
+void Dateien_Umsetzen(Verfahren verfahren, Codierrichtung richtung, const TSchluessel& Schluessel)
+{
+    const TZeile& zeile = Zeile(verfahren);
+    (richtung == Codieren ? zeile.codieren : zeile.decodieren)(Schluessel);
+}
+
+const char* Name(Verfahren verfahren)
+{
+    return Zeile(verfahren).name;
 }
 
 } // namespace Codealgo

@@ -6,6 +6,7 @@
 #include "SysUtils.h"
 #include "U_Ergebnis.h"
 #include "U_Haeufigkeiten.h"
+#include "Version.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -117,14 +118,14 @@ void TF_Vexaro::MI_BeendenClick()
 
 // ---- Cipher commands -------------------------------------------------------
 
-TF_Vexaro::TRichtung TF_Vexaro::Codierung()
+TF_Vexaro::TQuelleZiel TF_Vexaro::Codierung()
 {
-    return {Austauschweg::Codierung, M_Klartext, M_Codetext, Code_geaendert};
+    return {Codealgo::Codierrichtung::Codieren, Austauschweg::Codierung, M_Klartext, M_Codetext, Code_geaendert};
 }
 
-TF_Vexaro::TRichtung TF_Vexaro::Decodierung()
+TF_Vexaro::TQuelleZiel TF_Vexaro::Decodierung()
 {
-    return {Austauschweg::Decodierung, M_Codetext, M_Klartext, Klar_geaendert};
+    return {Codealgo::Codierrichtung::Decodieren, Austauschweg::Decodierung, M_Codetext, M_Klartext, Klar_geaendert};
 }
 
 // Opening a cipher menu writes its source pane into the exchange file, whether
@@ -139,85 +140,85 @@ void TF_Vexaro::MI_DecodierenClick()
     Austauschweg::Quelle_schreiben(Austauschweg::Decodierung, M_Codetext->Text(), Austausch_Wartezeit);
 }
 
-bool TF_Vexaro::Nachfragen(const TRichtung& richtung, const QString& titel, const QString& text, QString& antwort)
+bool TF_Vexaro::Nachfragen(const TQuelleZiel& weg, const QString& titel, const QString& text, QString& antwort)
 {
-    return Verwerfen_erlaubt(richtung.Ziel_geaendert) && InputQuery(titel, text, antwort);
+    return Verwerfen_erlaubt(weg.Ziel_geaendert) && InputQuery(titel, text, antwort);
 }
 
-void TF_Vexaro::Ausfuehren(const TRichtung& richtung, const std::function<void()>& routine)
+void TF_Vexaro::Ausfuehren(const TQuelleZiel& weg, Codealgo::Verfahren verfahren,
+                           const Codealgo::TSchluessel& schluessel)
 {
     // The pane cannot have changed since the menu opened; its text is written again all the same.
-    const std::string ergebnis = Austauschweg::Ausfuehren(richtung.Weg, richtung.Quelle->Text(), routine,
-                                                          Austausch_Wartezeit);
-    richtung.Ziel->LoadFromBytes(ergebnis);
-    richtung.Ziel_geaendert = false;
+    const std::string ergebnis = Austauschweg::Ausfuehren(
+        weg.Dateien, weg.Quelle->Text(), [&] { Codealgo::Dateien_Umsetzen(verfahren, weg.Richtung, schluessel); },
+        Austausch_Wartezeit);
+    weg.Ziel->LoadFromBytes(ergebnis);
+    weg.Ziel_geaendert = false;
 }
 
-void TF_Vexaro::Caesar(const TRichtung& richtung, const QString& text, TVerschiebungsRoutine routine)
+void TF_Vexaro::Mit_Nachfrage(const TQuelleZiel& weg, Codealgo::Verfahren verfahren, const QString& titel,
+                              const QString& text, const QString& vorgabe)
 {
-    QString antwort = QString::number(Standard_Verschiebung);
-    if (!Nachfragen(richtung, CaesarTitel, text, antwort))
+    QString antwort = vorgabe;
+    if (!Nachfragen(weg, titel, text, antwort))
         return;
-    const std::int32_t verschiebung = StrToInt(antwort.toStdString());
-    Ausfuehren(richtung, [&] { routine(verschiebung); });
-}
-
-void TF_Vexaro::Schluessel(const TRichtung& richtung, const QString& titel, const QString& text,
-                           TSchluesselRoutine routine)
-{
-    QString antwort = QString::fromLatin1(Standard_Schluesselwort);
-    if (!Nachfragen(richtung, titel, text, antwort))
-        return;
-    const std::string schluesselwort = Cp1252::Encode(antwort);
-    Ausfuehren(richtung, [&] { routine(schluesselwort); });
-}
-
-void TF_Vexaro::OneTimePad(const TRichtung& richtung, const QString& blockdatei, TBlockRoutine routine)
-{
-    const std::string name = QFile::encodeName(blockdatei).toStdString();
-    Ausfuehren(richtung, [&] { routine(name); });
+    // A number is read from the answer as typed, which its error message quotes;
+    // a keyword acts in the files' code page. An answer that is no number ends
+    // the command here, before any file is written.
+    const std::string bytes =
+        Codealgo::Schluessel_ist_Zahl(verfahren) ? antwort.toStdString() : Cp1252::Encode(antwort);
+    const Codealgo::TSchluessel schluessel = Codealgo::Schluessel_Lesen(verfahren, bytes);
+    Ausfuehren(weg, verfahren, schluessel);
 }
 
 void TF_Vexaro::MI_Codieren_CaesarClick()
 {
-    Caesar(Codierung(), QStringLiteral("Um wie viele Zeichen soll das Alphabet verschoben werden?"),
-           Codealgo::Codieren_Caesar);
+    Mit_Nachfrage(Codierung(), Codealgo::Verfahren::Caesar, CaesarTitel,
+                  QStringLiteral("Um wie viele Zeichen soll das Alphabet verschoben werden?"),
+                  QString::number(Standard_Verschiebung));
 }
 
 void TF_Vexaro::MI_Decodieren_CaesarClick()
 {
-    Caesar(Decodierung(), QStringLiteral("Um wie viele Zeichen ist der Codierte Text verschoben?"),
-           Codealgo::Decodieren_Caesar);
+    Mit_Nachfrage(Decodierung(), Codealgo::Verfahren::Caesar, CaesarTitel,
+                  QStringLiteral("Um wie viele Zeichen ist der Codierte Text verschoben?"),
+                  QString::number(Standard_Verschiebung));
 }
 
 void TF_Vexaro::MI_Codieren_SchluesselClick()
 {
-    Schluessel(Codierung(), SchluesselTitel, FrageCodieren, Codealgo::Codieren_Schluessel);
+    Mit_Nachfrage(Codierung(), Codealgo::Verfahren::Schluesselwort, SchluesselTitel, FrageCodieren,
+                  QString::fromLatin1(Standard_Schluesselwort));
 }
 
 void TF_Vexaro::MI_Decodieren_SchluesselClick()
 {
-    Schluessel(Decodierung(), SchluesselTitel, FrageDecodieren, Codealgo::Decodieren_Schluessel);
+    Mit_Nachfrage(Decodierung(), Codealgo::Verfahren::Schluesselwort, SchluesselTitel, FrageDecodieren,
+                  QString::fromLatin1(Standard_Schluesselwort));
 }
 
 void TF_Vexaro::MI_Codieren_VigenereClick()
 {
-    Schluessel(Codierung(), VigenereTitel, FrageCodieren, Codealgo::Codieren_Vigenere);
+    Mit_Nachfrage(Codierung(), Codealgo::Verfahren::Vigenere, VigenereTitel, FrageCodieren,
+                  QString::fromLatin1(Standard_Schluesselwort));
 }
 
 void TF_Vexaro::MI_Decodieren_VigenereClick()
 {
-    Schluessel(Decodierung(), VigenereTitel, FrageDecodieren, Codealgo::Decodieren_Vigenere);
+    Mit_Nachfrage(Decodierung(), Codealgo::Verfahren::Vigenere, VigenereTitel, FrageDecodieren,
+                  QString::fromLatin1(Standard_Schluesselwort));
 }
 
 void TF_Vexaro::MI_Codieren_VertauschungClick()
 {
-    Schluessel(Codierung(), VertauschungTitel, FrageCodieren, Codealgo::Codieren_Vertauschung);
+    Mit_Nachfrage(Codierung(), Codealgo::Verfahren::Vertauschung, VertauschungTitel, FrageCodieren,
+                  QString::fromLatin1(Standard_Schluesselwort));
 }
 
 void TF_Vexaro::MI_Decodieren_VertauschungClick()
 {
-    Schluessel(Decodierung(), VertauschungTitel, FrageDecodieren, Codealgo::Decodieren_Vertauschung);
+    Mit_Nachfrage(Decodierung(), Codealgo::Verfahren::Vertauschung, VertauschungTitel, FrageDecodieren,
+                  QString::fromLatin1(Standard_Schluesselwort));
 }
 
 // Each encoding draws a new pad and saves it under a name the user chooses.
@@ -229,14 +230,15 @@ void TF_Vexaro::MI_Codieren_OneTimePadClick()
         return;
     const QString blockdatei = SD_OneTimePad->FileName;
     SD_OneTimePad->FileName = QFileInfo(blockdatei).absolutePath() + QLatin1Char('/') + BlockMuster;
-    OneTimePad(Codierung(), blockdatei, Codealgo::Codieren_OneTimePad);
+    Ausfuehren(Codierung(), Codealgo::Verfahren::OneTimePad, {0, QFile::encodeName(blockdatei).toStdString()});
 }
 
 void TF_Vexaro::MI_Decodieren_OneTimePadClick()
 {
     if (!Verwerfen_erlaubt(Klar_geaendert) || !OD_OneTimePad->Execute())
         return;
-    OneTimePad(Decodierung(), OD_OneTimePad->FileName, Codealgo::Decodieren_OneTimePad);
+    Ausfuehren(Decodierung(), Codealgo::Verfahren::OneTimePad,
+               {0, QFile::encodeName(OD_OneTimePad->FileName).toStdString()});
 }
 
 // ---- Analyse -----------------------------------------------------------------
@@ -289,28 +291,13 @@ void TF_Vexaro::MI_Analyse_BrechenClick()
 
 void TF_Vexaro::Uebernehmen(const Analyse::Ergebnis& ergebnis)
 {
-    using Analyse::Chiffre;
-    const std::string& schluessel = ergebnis.Schluessel;
-    std::function<void()> routine;
-    switch (ergebnis.Verfahren) {
-    case Chiffre::Caesar:
-        routine = [verschiebung = StrToInt(schluessel)] { Codealgo::Decodieren_Caesar(verschiebung); };
-        break;
-    case Chiffre::Schluesselwort:
-        routine = [&] { Codealgo::Decodieren_Schluessel(schluessel); };
-        break;
-    case Chiffre::Vigenere:
-        routine = [&] { Codealgo::Decodieren_Vigenere(schluessel); };
-        break;
-    case Chiffre::Vertauschung:
-        routine = [&] { Codealgo::Decodieren_Vertauschung(schluessel); };
-        break;
-    case Chiffre::OneTimePad:
-    case Chiffre::Unbekannt:
-        return;
-    }
+    const auto verfahren = Analyse::Codealgo_Verfahren(ergebnis.Verfahren);
+    if (!verfahren || *verfahren == Codealgo::Verfahren::OneTimePad)
+        return;  // nothing to take over: no key was found
+    // The key is read as the cipher's own prompt would read it.
+    const Codealgo::TSchluessel schluessel = Codealgo::Schluessel_Lesen(*verfahren, ergebnis.Schluessel);
     if (Verwerfen_erlaubt(Klar_geaendert))
-        Ausfuehren(Decodierung(), routine);
+        Ausfuehren(Decodierung(), *verfahren, schluessel);
 }
 
 // ---- About -----------------------------------------------------------------
@@ -318,6 +305,7 @@ void TF_Vexaro::Uebernehmen(const Analyse::Ergebnis& ergebnis)
 void TF_Vexaro::MI_AboutClick()
 {
     // The two lines are separated by a single CR.
-    MessageDlg(QStringLiteral("Vexaro\rVersion 1.0 \u00A9 2026 Die Vexaro-Entwickler"), TMsgDlgType::mtInformation,
-               mbOK);
+    MessageDlg(QStringLiteral("Vexaro\rVersion ") + QLatin1String(VexaroVersion) +
+                   QStringLiteral(" \u00A9 2026 Die Vexaro-Entwickler"),
+               TMsgDlgType::mtInformation, mbOK);
 }

@@ -8,10 +8,13 @@
 // result every time: nothing depends on threads, timing or progress reports.
 #pragma once
 
+#include "Codealgo.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,10 @@ std::vector<double> Spaltenkoinzidenz(const std::string& text, int hoechstens = 
 // Letters as flat as a Vigenère text's or flatter keep no language's shape:
 // German then, the program's own language.
 Sprache NaechsteSprache(const std::string& text);
+
+// The cipher core's row for a cipher (none for Unbekannt): through it a key
+// found is read and applied as the cipher's own "Decodieren" does.
+std::optional<Codealgo::Verfahren> Codealgo_Verfahren(Chiffre chiffre);
 
 // How a cipher is named in the menus ("Cäsar", "Schlüsselwort", "Vigenère",
 // "Vertauschung", "One Time Pad"), UTF-8; empty for Unbekannt.

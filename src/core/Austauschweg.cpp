@@ -53,13 +53,13 @@ std::string Lesen(const char* datei)
 
 } // namespace
 
-void Quelle_schreiben(const TRichtung& richtung, std::string_view text, std::chrono::milliseconds wartezeit)
+void Quelle_schreiben(const TDateipaar& richtung, std::string_view text, std::chrono::milliseconds wartezeit)
 {
     const TAustauschSperre sperre(".", wartezeit);
     Schreiben(richtung.Quelldatei, text);
 }
 
-std::string Ausfuehren(const TRichtung& richtung, std::string_view text, const std::function<void()>& routine,
+std::string Ausfuehren(const TDateipaar& richtung, std::string_view text, const std::function<void()>& routine,
                        std::chrono::milliseconds wartezeit)
 {
     // The source file may have been written when the menu opened, but that may

@@ -7,6 +7,7 @@
 #include "Analyse.h"
 #include "Austauschweg.h"
 #include "Background.h"
+#include "Codealgo.h"
 
 #include <QString>
 #include <chrono>
@@ -123,28 +124,25 @@ private:
     void Oeffnen(TMemo* pane, bool& geaendert, TOpenDialog* dialog);
     void Speichern(TMemo* pane, bool& geaendert, TSaveDialog* dialog);
 
-    // One direction of the cipher commands: its exchange files, the source pane,
-    // the target pane and its flag.
-    struct TRichtung {
-        Austauschweg::TRichtung Weg;
+    // One direction of the cipher commands: encoding or decoding, its exchange
+    // files, the source pane, the target pane and its flag.
+    struct TQuelleZiel {
+        Codealgo::Codierrichtung Richtung;
+        Austauschweg::TDateipaar Dateien;
         TMemo* Quelle;
         TMemo* Ziel;
         bool& Ziel_geaendert;
     };
-    TRichtung Codierung();
-    TRichtung Decodierung();
-
-    using TVerschiebungsRoutine = void (*)(std::int32_t);
-    using TSchluesselRoutine = void (*)(const std::string&);
-    using TBlockRoutine = void (*)(const std::string&);
+    TQuelleZiel Codierung();
+    TQuelleZiel Decodierung();
 
     // Asks the discard question and the prompt; false when the command ends there.
-    static bool Nachfragen(const TRichtung& richtung, const QString& titel, const QString& text, QString& antwort);
-    // Runs the routine along the exchange road and loads the result.
-    void Ausfuehren(const TRichtung& richtung, const std::function<void()>& routine);
-    void Caesar(const TRichtung& richtung, const QString& text, TVerschiebungsRoutine routine);
-    void Schluessel(const TRichtung& richtung, const QString& titel, const QString& text, TSchluesselRoutine routine);
-    void OneTimePad(const TRichtung& richtung, const QString& blockdatei, TBlockRoutine routine);
+    static bool Nachfragen(const TQuelleZiel& weg, const QString& titel, const QString& text, QString& antwort);
+    // Runs the cipher with its key along the exchange road and loads the result.
+    void Ausfuehren(const TQuelleZiel& weg, Codealgo::Verfahren verfahren, const Codealgo::TSchluessel& schluessel);
+    // A cipher whose prompt asks for its key, with the answer offered first.
+    void Mit_Nachfrage(const TQuelleZiel& weg, Codealgo::Verfahren verfahren, const QString& titel,
+                       const QString& text, const QString& vorgabe);
 
     // The coded text as the menu "Analyse" reads it; empty (after the message
     // that it holds no letter) when there is nothing to analyse.

@@ -16,18 +16,18 @@
 namespace Austauschweg {
 
 // The exchange file a direction reads and the one its routine writes.
-struct TRichtung {
+struct TDateipaar {
     const char* Quelldatei;
     const char* Zieldatei;
 };
-inline constexpr TRichtung Codierung{Codealgo::KlarDatei, Codealgo::CodeDatei};
-inline constexpr TRichtung Decodierung{Codealgo::CodeDatei, Codealgo::KlarDatei};
+inline constexpr TDateipaar Codierung{Codealgo::KlarDatei, Codealgo::CodeDatei};
+inline constexpr TDateipaar Decodierung{Codealgo::CodeDatei, Codealgo::KlarDatei};
 
 // Writes text into the source file, byte for byte: what opening a cipher menu does.
 // The lock waits up to wartezeit for another window (then Exception with
 // TAustauschSperre::BusyMessage). A file that cannot be created gives EFCreateError
 // "Cannot create file <name>", a failing write EWriteError "Stream write error".
-void Quelle_schreiben(const TRichtung& richtung, std::string_view text, std::chrono::milliseconds wartezeit);
+void Quelle_schreiben(const TDateipaar& richtung, std::string_view text, std::chrono::milliseconds wartezeit);
 
 // Writes text into the source file, runs routine (a cipher routine with its
 // argument) and gives the target file whole, as the routine left it; the lock is
@@ -35,7 +35,7 @@ void Quelle_schreiben(const TRichtung& richtung, std::string_view text, std::chr
 // Quelle_schreiben; the routine's own pass unchanged; a target that cannot be
 // read gives EFOpenError "Cannot open file <name>" or EReadError "Stream read
 // error". Nothing is read after a failure.
-std::string Ausfuehren(const TRichtung& richtung, std::string_view text, const std::function<void()>& routine,
+std::string Ausfuehren(const TDateipaar& richtung, std::string_view text, const std::function<void()>& routine,
                        std::chrono::milliseconds wartezeit);
 
 } // namespace Austauschweg

@@ -1,0 +1,158 @@
+#include "Schluesselwort.h"
+
+#include "Angriffe.h"
+#include "Codealgo.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace Analyse::Intern {
+
+std::string KuerzestesSchluesselwort(const std::array<std::uint8_t, 26>& klar, const std::array<bool, 26>& kommt)
+{
+    // The alphabet's entry at plain letter p must be the cipher letter soll[p] (-1: free).
+    std::array<int, 26> soll;
+    soll.fill(-1);
+    for (int c = 0; c < 26; ++c)
+        if (kommt[c])
+            soll[klar[c]] = c;
+    for (int laenge = 0; laenge <= 26; ++laenge) {
+        // Entries 0..laenge-1 are the keyword's letters S; the rest is the letters
+        // not in S, in order. So a letter soll[p] for p < laenge is in S; one for
+        // p >= laenge is not, and exactly soll[p] - (p - laenge) letters of S lie below it.
+        std::array<int, 26> muss; // 1: in S, 0: not in S, -1: either
+        muss.fill(-1);
+        constexpr int Beliebig = -1;
+        std::array<int, 26> darunter;
+        darunter.fill(Beliebig);
+        bool geht = true;
+        for (int p = 0; p < 26; ++p) {
+            if (soll[p] < 0)
+                continue;
+            if (p < laenge) {
+                muss[soll[p]] = 1;
+            } else {
+                muss[soll[p]] = 0;
+                darunter[soll[p]] = soll[p] - (p - laenge);
+                geht = geht && darunter[soll[p]] >= 0;
+            }
+        }
+        if (!geht)
+            continue;
+        // moeglich[x][s]: letters x..25 can complete S from s members below x.
+        std::array<std::array<bool, 27>, 27> moeglich{};
+        moeglich[26][laenge] = true;
+        for (int x = 25; x >= 0; --x)
+            for (int s = 0; s <= 26; ++s) {
+                if (darunter[x] != Beliebig && darunter[x] != s)
+                    continue;
+                const bool rein = muss[x] != 0 && s < 26 && moeglich[x + 1][s + 1];
+                const bool raus = muss[x] != 1 && moeglich[x + 1][s];
+                moeglich[x][s] = rein || raus;
+            }
+        if (!moeglich[0][0])
+            continue;
+        std::array<bool, 26> drin{};
+        for (int x = 0, s = 0; x < 26; ++x) {
+            // Free letters stay out where they can, so that the rest runs on in order.
+            drin[x] = !(muss[x] != 1 && moeglich[x + 1][s]);
+            s += drin[x];
+        }
+        std::string wort(static_cast<std::size_t>(laenge), ' ');
+        std::array<bool, 26> gesetzt{};
+        for (int p = 0; p < laenge; ++p)
+            if (soll[p] >= 0) {
+                wort[p] = static_cast<char>('A' + soll[p]);
+                gesetzt[soll[p]] = true;
+            }
+        int x = 0;
+        for (int p = 0; p < laenge; ++p)
+            if (wort[p] == ' ') {
+                while (!drin[x] || gesetzt[x])
+                    ++x;
+                wort[p] = static_cast<char>('A' + x++);
+            }
+        return wort;
+    }
+    return "ABCDEFGHIJKLMNOPQRSTUVWXYZ"; // not reached: 26 letters always fit
+}
+
+std::array<std::uint8_t, 26> Entschluesselungsalphabet(const std::string& schluesselwort)
+{
+    Codealgo::TAlphabet alphabet;
+    Codealgo::Alphabet_Erzeugen(schluesselwort, alphabet);
+    std::array<std::uint8_t, 26> klar{};
+    for (int p = 0; p < 26; ++p)
+        klar[alphabet[p] - 'A'] = static_cast<std::uint8_t>(p);
+    return klar;
+}
+
+std::uint32_t Schluesselwertung::Kosten(const std::array<std::uint8_t, 26>& zuordnung, std::size_t wortlaenge)
+{
+    for (std::size_t i = 0; i < klar_.size(); ++i)
+        klar_[i] = zuordnung[vorlage_.Buchstaben()[i]];
+    return bewerter_.Kosten(klar_.data()) + JeBuchstabe * static_cast<std::uint32_t>(wortlaenge);
+}
+
+std::uint32_t Schluesselwertung::Kosten(const std::array<std::uint8_t, 26>& zuordnung)
+{
+    return Kosten(zuordnung, KuerzestesSchluesselwort(zuordnung, kommt_).size());
+}
+
+std::string Schluesselwertung::Verkuerzen(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf)
+{
+    std::string wort = KuerzestesSchluesselwort(zuordnung, kommt_);
+    std::uint32_t jetzt = Kosten(zuordnung, wort.size());
+    std::vector<int> buchstaben;
+    for (int c = 0; c < 26; ++c)
+        if (kommt_[c])
+            buchstaben.push_back(c);
+    for (bool besser = true; besser;) {
+        besser = false;
+        std::string besteWort;
+        std::array<std::uint8_t, 26> besteZuordnung{};
+        std::uint32_t beste = jetzt;
+        for (std::size_t a = 0; a < buchstaben.size(); ++a)
+            for (std::size_t b = a; b < buchstaben.size(); ++b) {
+                ablauf.Pruefen();
+                std::array<bool, 26> ohne = kommt_;
+                ohne[buchstaben[a]] = ohne[buchstaben[b]] = false;
+                const std::string kuerzer = KuerzestesSchluesselwort(zuordnung, ohne);
+                if (kuerzer.size() >= wort.size())
+                    continue;
+                const auto z = Entschluesselungsalphabet(kuerzer);
+                const std::uint32_t k = Kosten(z, kuerzer.size());
+                if (k < beste) {
+                    beste = k;
+                    besteWort = kuerzer;
+                    besteZuordnung = z;
+                }
+            }
+        if (beste < jetzt) {
+            jetzt = beste;
+            wort = besteWort;
+            zuordnung = besteZuordnung;
+            besser = true;
+        }
+    }
+    return wort;
+}
+
+std::uint32_t Schluesselwertung::Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf)
+{
+    const std::uint32_t jetzt = Kosten(zuordnung);
+    std::uint32_t vorsprung = UINT32_MAX;
+    for (int a = 0; a < 26; ++a)
+        for (int b = a + 1; b < 26; ++b) {
+            if (!kommt_[a] && !kommt_[b])
+                continue;
+            ablauf.Pruefen();
+            std::array<std::uint8_t, 26> z = zuordnung;
+            std::swap(z[a], z[b]);
+            const std::uint32_t k = Kosten(z);
+            vorsprung = std::min(vorsprung, k > jetzt ? k - jetzt : 0);
+        }
+    return vorsprung;
+}
+
+} // namespace Analyse::Intern

@@ -1,0 +1,52 @@
+// The keyword of a substitution: the shortest keyword that builds an alphabet,
+// and the score of an alphabet with a price for its keyword's length.
+#pragma once
+
+#include "Vorlage.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Analyse::Intern {
+
+class Ablauf;
+
+// The shortest keyword whose alphabet puts each cipher letter that occurs at the
+// plain letter it stands for (klar[c], for the c with kommt[c]).
+std::string KuerzestesSchluesselwort(const std::array<std::uint8_t, 26>& klar, const std::array<bool, 26>& kommt);
+
+// The decoding alphabet (cipher letter -> plain letter) of a keyword.
+std::array<std::uint8_t, 26> Entschluesselungsalphabet(const std::string& schluesselwort);
+
+// The score of a keyword substitution on the sample, with a price for each
+// letter of its shortest keyword: a keyword's alphabet runs on in order after the
+// keyword's letters, so a few rare letters put in the wrong place make that
+// keyword long, where the true one is short.
+class Schluesselwertung {
+public:
+    static constexpr std::uint32_t JeBuchstabe = 40; // 5 bits
+
+    Schluesselwertung(const Vorlage& vorlage, const Bewerter& bewerter, const std::array<bool, 26>& kommt)
+        : vorlage_(vorlage), bewerter_(bewerter), kommt_(kommt), klar_(bewerter.Laenge()) {}
+
+    std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung, std::size_t wortlaenge);
+    std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung);
+
+    // Lets go of the places of one or two letters at a time where that gives a
+    // keyword so much shorter that it outweighs what the text loses in score.
+    std::string Verkuerzen(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf);
+
+    // How far the answer lies ahead of its nearest rival, the same with the plain
+    // letters of two cipher letters swapped (at least one of them in the text).
+    std::uint32_t Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf);
+
+private:
+    const Vorlage& vorlage_;
+    const Bewerter& bewerter_;
+    std::array<bool, 26> kommt_;
+    std::vector<std::uint8_t> klar_;
+};
+
+} // namespace Analyse::Intern
