@@ -2,7 +2,8 @@
 # program, its desktop entry and icons (installed by src/), and the package's
 # own documents: the copyright file, a changelog and the description.
 include(${CMAKE_CURRENT_LIST_DIR}/Version.cmake)
-vexaro_package_version(VEXARO_PACKAGE_VERSION VEXARO_PACKAGE_DATE VEXARO_PACKAGE_COMMIT)
+vexaro_package_version(VEXARO_PACKAGE_VERSION VEXARO_PACKAGE_DATE VEXARO_PACKAGE_COMMIT
+                       VEXARO_PACKAGE_DAY)
 message(STATUS "Package version ${VEXARO_PACKAGE_VERSION}")
 
 set(VEXARO_PACKAGE_MAINTAINER "Vexaro maintainers <vexaro@example.org>" CACHE STRING
@@ -10,11 +11,12 @@ set(VEXARO_PACKAGE_MAINTAINER "Vexaro maintainers <vexaro@example.org>" CACHE ST
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/vexaro)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${doc_dir})
-# Debian keeps the changelog and the manual page compressed, without name and
-# time stamp in the gzip header.
+# The changelog and the manual page name the version and the day of the
+# commit built. Debian keeps them compressed, without name and time stamp in the
+# gzip header.
 set(staged ${CMAKE_BINARY_DIR}/package)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${staged}/changelog @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/Vexaro.1 ${staged}/Vexaro.1 COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Vexaro.1.in ${staged}/Vexaro.1 @ONLY)
 execute_process(COMMAND gzip -9nf ${staged}/changelog ${staged}/Vexaro.1 COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${staged}/changelog.gz DESTINATION ${doc_dir})
 install(FILES ${staged}/Vexaro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
