@@ -22,10 +22,16 @@ install(FILES ${staged}/changelog.gz DESTINATION ${doc_dir})
 install(FILES ${staged}/Vexaro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
+# The values go into CPackConfig.cmake quoted, so that the description's quotes
+# stay its own.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME vexaro)
 set(CPACK_PACKAGE_VERSION ${VEXARO_PACKAGE_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encode and decode texts with classical ciphers")
-set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_CURRENT_LIST_DIR}/description)
+# Read here, not by CPack: cpack reads CPACK_PACKAGE_DESCRIPTION_FILE for every
+# generator as XML and would write its quotes as &quot; into the control file.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/description CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/description)
 set(CPACK_STRIP_FILES ON)
 # Folders in the package as Debian has them, whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
