@@ -2,7 +2,8 @@
 # program, its desktop entry and icons (installed by src/), and the package's
 # own documents: the copyright file, a changelog and the description.
 include(${CMAKE_CURRENT_LIST_DIR}/Version.cmake)
-vexaro_package_version(VEXARO_PACKAGE_VERSION VEXARO_PACKAGE_DATE VEXARO_PACKAGE_COMMIT)
+vexaro_package_version(VEXARO_PACKAGE_VERSION VEXARO_PACKAGE_DATE VEXARO_PACKAGE_COMMIT
+                       VEXARO_PACKAGE_DAY)
 message(STATUS "Package version ${VEXARO_PACKAGE_VERSION}")
 
 set(VEXARO_PACKAGE_MAINTAINER "Vexaro maintainers <vexaro@example.org>" CACHE STRING
@@ -10,20 +11,27 @@ set(VEXARO_PACKAGE_MAINTAINER "Vexaro maintainers <vexaro@example.org>" CACHE ST
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/vexaro)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${doc_dir})
-# Debian keeps the changelog and the manual page compressed, without name and
-# time stamp in the gzip header.
+# The changelog and the manual page name the version and the day of the
+# commit built. Debian keeps them compressed, without name and time stamp in the
+# gzip header.
 set(staged ${CMAKE_BINARY_DIR}/package)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${staged}/changelog @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/Vexaro.1 ${staged}/Vexaro.1 COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Vexaro.1.in ${staged}/Vexaro.1 @ONLY)
 execute_process(COMMAND gzip -9nf ${staged}/changelog ${staged}/Vexaro.1 COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${staged}/changelog.gz DESTINATION ${doc_dir})
 install(FILES ${staged}/Vexaro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
+# The values go into CPackConfig.cmake quoted, so that the description's quotes
+# stay its own.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME vexaro)
 set(CPACK_PACKAGE_VERSION ${VEXARO_PACKAGE_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encode and decode texts with classical ciphers")
-set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_CURRENT_LIST_DIR}/description)
+# Read here, not by CPack: cpack reads CPACK_PACKAGE_DESCRIPTION_FILE for every
+# generator as XML and would write its quotes as &quot; into the control file.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/description CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/description)
 set(CPACK_STRIP_FILES ON)
 # Folders in the package as Debian has them, whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -1,13 +1,15 @@
 # The package's version and date from git.
 #
-#   vexaro_package_version(VERSION_VAR DATE_VAR COMMIT_VAR)
+#   vexaro_package_version(VERSION_VAR DATE_VAR COMMIT_VAR [DAY_VAR])
 #
 # A commit tagged vX.Y gives X.Y; N commits after such a tag give X.Y+gitN.HASH.
 # Without a tag the version counts the commits of the history and comes before
-# the project's own version: 1.0~gitN.HASH. A shallow clone does not know how many
-# commits came before, and gives 1.0~git0.HASH; outside a git checkout the
-# version is the project's own. The date is the commit's (RFC 2822, as a Debian
-# changelog writes it), so that a package built twice from one commit is the same.
+# the project's own version V (project() in CMakeLists.txt): V~gitN.HASH. A
+# shallow clone does not know how many commits came before, and gives
+# V~git0.HASH; outside a git checkout the version is V. The date is the
+# commit's (RFC 2822, as a Debian changelog writes it), so that a package built
+# twice from one commit is the same; DAY_VAR gets its day as YYYY-MM-DD, as a
+# manual page's header names it.
 #
 # Also runs as a script: cmake -DSOURCE_DIR=. -P packaging/Version.cmake
 
@@ -24,10 +26,12 @@ endfunction()
 function(vexaro_package_version VERSION_VAR DATE_VAR COMMIT_VAR)
   set(version "${PROJECT_VERSION}")
   string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  string(TIMESTAMP day "%Y-%m-%d" UTC)
   set(commit "")
   vexaro_git(commit rev-parse --short=7 HEAD)
   if(commit)
     vexaro_git(date log -1 --format=%cD HEAD)
+    vexaro_git(day log -1 --format=%cd --date=short HEAD)
     vexaro_git(described describe --tags --long --abbrev=7 --match "v[0-9]*" HEAD)
     vexaro_git(shallow rev-parse --is-shallow-repository)
     if(described MATCHES "^v([0-9][0-9A-Za-z.+~]*)-([0-9]+)-g([0-9a-f]+)$")
@@ -45,6 +49,9 @@ function(vexaro_package_version VERSION_VAR DATE_VAR COMMIT_VAR)
   endif()
   set(${VERSION_VAR} "${version}" PARENT_SCOPE)
   set(${DATE_VAR} "${date}" PARENT_SCOPE)
+  if(ARGC GREATER 3)
+    set(${ARGV3} "${day}" PARENT_SCOPE)
+  endif()
   if(NOT commit)
     set(commit "unknown (not a git checkout)")
   endif()
