@@ -6,10 +6,10 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-# Libraries and headers for Windows only from mingw-w64's root (and from the
-# prefixes given in CMAKE_PREFIX_PATH, such as Qt built for Windows); programs
-# (moc, rcc, uic) from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+# Libraries and headers for Windows only from mingw-w64's root and from Qt
+# built for Windows (VEXARO_WINDOWS_QT, its prefix, as scripts/windows gives
+# it); programs (moc, rcc, uic) from the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${VEXARO_WINDOWS_QT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
