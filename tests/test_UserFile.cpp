@@ -159,6 +159,27 @@ TEST_F(UserFileTest, ALinkAtTheNameLeadsToTheFileToReplace)
     EXPECT_EQ(Entries(), (std::set<std::string>{"texte", "link.kla", "link2.kla"}));
 }
 
+// Names come as UTF-8: a name with umlauts is the same file for every other
+// program (on Windows, the UTF-16 name Windows keeps); a name that is no UTF-8
+// is refused on Windows, whose names are UTF-16.
+TEST_F(UserFileTest, NamesAreUtf8)
+{
+    const std::string name = "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln.kla"; // "Grüße aus Köln.kla"
+    EXPECT_EQ(Replace(name, "neu"), 0);
+    const std::filesystem::path asOthersSeeIt(u8"Grüße aus Köln.kla");
+    EXPECT_TRUE(std::filesystem::is_regular_file(asOthersSeeIt));
+    EXPECT_EQ(Entries().size(), 1u);
+    UserFileSource source;
+    source.Open(name);
+    char buf[8];
+    EXPECT_EQ(source.Read(buf, sizeof buf), 3u);
+    source.Close();
+#ifdef _WIN32
+    EXPECT_EQ(Replace("Gr\xFC\xDF" "e.kla", "neu"), 3); // Windows-1252, no UTF-8
+    EXPECT_EQ(Entries().size(), 1u);
+#endif
+}
+
 // A pane's file gets what the umask leaves, or keeps the permissions of the file
 // it replaces; a pad is its owner's only. On Windows the access list the folder
 // hands down stands for the umask.
