@@ -3,7 +3,7 @@
 // mapped, then ended; prints the medians and their ratio (goal for a change:
 // within 5 % of the build before it).
 //
-//   xvfb-run -a build/bench/bench_startup OLD/Vexaro build/src/Vexaro [RUNS]
+//   xvfb-run -a build/bench/bench_startup OLD/Vexaro build/src/gui/Vexaro [RUNS]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
