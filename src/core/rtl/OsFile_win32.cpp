@@ -229,6 +229,37 @@ int MakeOwnerOnly(HANDLE h)
     return FromWindowsError(e);
 }
 
+// A symbolic link or a junction: a reparse point that names another file. Cloud
+// files (OneDrive) and other reparse points that hold their own data are files.
+bool IsLinkTag(DWORD attributes, DWORD tag)
+{
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(tag);
+}
+
+// Whether an open file (opened without following links) is a link.
+bool IsLink(HANDLE h, DWORD attributes)
+{
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag))
+        return true; // no tag to tell: taken for a link
+    return IsLinkTag(tag.FileAttributes, tag.ReparseTag);
+}
+
+// Whether a link lies at the name itself.
+bool IsLinkAt(const std::wstring& name)
+{
+    if (name.find_first_of(L"*?") != std::wstring::npos)
+        return false; // no valid name: opening it fails
+    WIN32_FIND_DATAW data{};
+    const HANDLE found = ::FindFirstFileW(name.c_str(), &data);
+    if (found == INVALID_HANDLE_VALUE)
+        return false;
+    ::FindClose(found);
+    return IsLinkTag(data.dwFileAttributes, data.dwReserved0);
+}
+
 // What an opening accepts besides a plain file with one name, and what it does to it.
 struct Rules {
     bool followLink;        // a symbolic link (any reparse point) at the name leads to the file
@@ -264,7 +295,7 @@ int OpenChecked(const std::string& name, DWORD access, DWORD share, DWORD dispos
         return CloseFailing(file, 5);
     if (!::GetFileInformationByHandle(file, &info))
         return CloseFailing(file, LastError());
-    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (!rules.followLink && IsLink(file, info.dwFileAttributes)))
         return CloseFailing(file, 5);
     if (!rules.otherNamesAllowed && info.nNumberOfLinks != 1)
         return CloseFailing(file, 5);
@@ -596,8 +627,7 @@ int ReplacementTarget(const std::string& name, std::string& target)
     std::wstring wide;
     if (int code = CheckName(name, wide))
         return code;
-    const DWORD attributes = AttributesAt(wide);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (!IsLinkAt(wide)) {
         target = name;
         return 0;
     }
@@ -630,7 +660,9 @@ int CheckReplaceable(const std::string& name)
         }
         return FromWindowsError(e);
     }
-    return attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE) ? 5 : 0;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+        return 5;
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkAt(wide) ? 5 : 0;
 }
 
 int CreateTemporary(const std::string& beside, NewFileMode mode, std::string& tempName, Handle& h)
