@@ -1,5 +1,6 @@
 // Another Vexaro window in a test: a forked child that takes the exchange lock
 // of a folder and holds it until told to let go. Used by the core and GUI tests.
+// On Windows a second process of the test program (OtherLockHolder_win32.cpp).
 #pragma once
 
 #include "ExchangeLock.h"
@@ -8,6 +9,9 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#include "OtherLockHolder_win32.h"
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,3 +76,4 @@ private:
     int releaseFd_ = -1;
     bool locked_ = false;
 };
+#endif

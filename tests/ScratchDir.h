@@ -1,8 +1,8 @@
 // Test fixture: each test runs in a fresh temporary folder as the current
-// directory, which is removed afterwards; plus small file helpers.
+// directory, which is removed afterwards; plus small file helpers. The few that
+// differ between POSIX and Windows are marked so; on Windows (built with
+// mingw-w64, run under wine) they are the twins of the POSIX ones.
 #pragma once
-
-#include "InChild.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,39 @@
 #include <set>
 #include <string>
 
+#ifdef _WIN32
+#include "WindowsFixtures.h"
+#else
+#include "InChild.h"
+
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 class ScratchDir : public ::testing::Test {
 public:
+    // Why a case does not run on this system.
+    static constexpr const char* NoSymlinks =
+        "this system makes no symbolic links (wine does not; Windows only with the right to)";
+    static constexpr const char* NoAccessLists =
+        "this file system keeps no access lists of their own for files (wine does not)";
+#ifndef _WIN32
     static constexpr rlim_t RunawayLimit = 16u << 20;
+#endif
 
 protected:
     void SetUp() override
     {
+        previous_ = std::filesystem::current_path();
+#ifdef _WIN32
+        // Windows has no file-size limit: a routine that never finds the end of
+        // its source runs into the test's time limit instead.
+        dir_ = WindowsFixtures::NewScratchFolder();
+        ASSERT_FALSE(dir_.empty());
+#else
         // No test writes more than a few kilobytes: a routine that never finds the
         // end of its source fails with "Disk full" here instead of filling the disk.
         rlimit limit{};
@@ -35,10 +55,10 @@ protected:
             limit.rlim_cur = RunawayLimit;
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        previous_ = std::filesystem::current_path();
         std::string pattern = (std::filesystem::temp_directory_path() / "vexaro-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
+#endif
         std::filesystem::current_path(dir_);
     }
 
@@ -112,14 +132,43 @@ public:
 
     static bool Exists(const std::string& name)
     {
+#ifdef _WIN32
+        return WindowsFixtures::Exists(name);
+#else
         struct stat st {};
         return ::lstat(name.c_str(), &st) == 0;
+#endif
     }
 
+#ifndef _WIN32
     static unsigned Mode(const std::string& name)
     {
         struct stat st {};
         return ::lstat(name.c_str(), &st) == 0 ? (st.st_mode & 07777u) : 0u;
+    }
+#endif
+
+    // Readable and writable by its owner alone: mode 0600, or on Windows an
+    // access list of its own that lets in the file's user and nobody else.
+    static bool IsOwnerOnly(const std::string& name)
+    {
+#ifdef _WIN32
+        return WindowsFixtures::IsOwnerOnly(name);
+#else
+        return Mode(name) == 0600u;
+#endif
+    }
+
+    // A symbolic link at at that leads to to; false where the system makes none
+    // (wine, or Windows without the right to make links).
+    static bool MakeSymlink(const std::string& to, const std::string& at)
+    {
+#ifdef _WIN32
+        return WindowsFixtures::MakeSymlink(to, at);
+#else
+        std::filesystem::create_symlink(to, at);
+        return true;
+#endif
     }
 
     // The names in the current folder, hidden ones included.
@@ -132,8 +181,12 @@ public:
     }
 
     // Entries of /proc/self/fd: the open file descriptors (plus the one listing them).
+    // On Windows: the files under the current folder that something holds open.
     static int OpenFdCount()
     {
+#ifdef _WIN32
+        return WindowsFixtures::HeldFiles(".");
+#else
         int count = 0;
         if (DIR* d = ::opendir("/proc/self/fd")) {
             while (const dirent* e = ::readdir(d))
@@ -142,9 +195,12 @@ public:
             ::closedir(d);
         }
         return count;
+#endif
     }
 
+#ifndef _WIN32
     static int InChild(const std::function<int()>& body) { return ::InChild(body); }
+#endif
 
 private:
     std::filesystem::path previous_;

@@ -14,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <thread>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,13 +31,25 @@ using Austauschweg::Codierung;
 using Austauschweg::Decodierung;
 
 // Whether another window could take the folder's lock at this moment. Plain
-// system calls: the test looks from outside our file layer.
+// system calls: the test looks from outside our file layer. On Windows, where
+// the lock is a mutex that a thread holds, another thread tries to take it.
 bool LockIsFree()
 {
+#ifdef _WIN32
+    bool free = false;
+    std::thread([&free] {
+        try {
+            TAustauschSperre lock(".", 0ms);
+            free = true;
+        } catch (const Exception&) {
+        }
+    }).join();
+#else
     const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (fd >= 0)
         ::close(fd);
+#endif
     return free;
 }
 

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -519,11 +521,15 @@ TEST_F(CodealgoTest, TheTableRunsEachCipherAsItsRoutinesDo)
 
 TEST_F(CodealgoTest, CreatedTargetIsOwnerOnly)
 {
+#ifdef _WIN32
+    if (!WindowsFixtures::KeepsAccessLists())
+        GTEST_SKIP() << NoAccessLists;
+#endif
     for (const auto& r : frameRoutines) {
         WriteFile(r.source(), "abc");
         std::filesystem::remove(r.target());
         r.run();
-        EXPECT_EQ(Mode(r.target()), 0600u) << r.name;
+        EXPECT_TRUE(IsOwnerOnly(r.target())) << r.name;
     }
 }
 
@@ -557,7 +563,8 @@ TEST_F(CodealgoTest, FileFailuresReleaseEveryFileAndLeaveTheTargetAsDescribed)
                 std::filesystem::create_directory(r.source());
                 break;
             case Obstacle::LinkSource:
-                std::filesystem::create_symlink("victim", r.source());
+                if (!MakeSymlink("victim", r.source()))
+                    continue; // NoSymlinks
                 break;
             case Obstacle::FolderTarget:
                 sourceFails = false;
@@ -567,7 +574,8 @@ TEST_F(CodealgoTest, FileFailuresReleaseEveryFileAndLeaveTheTargetAsDescribed)
             case Obstacle::LinkTarget:
                 sourceFails = false;
                 WriteFile(r.source(), "abc");
-                std::filesystem::create_symlink("victim", r.target());
+                if (!MakeSymlink("victim", r.target()))
+                    continue; // NoSymlinks
                 break;
             }
             if (sourceFails)
@@ -602,7 +610,9 @@ TEST_F(CodealgoTest, FileFailuresReleaseEveryFileAndLeaveTheTargetAsDescribed)
 
 TEST_F(CodealgoTest, ATextBeyondTheMemoryEndsTheTranspositionWithBadAlloc)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX only: a limit on the address space is set in a forked child";
+#elif defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
     // The transposition holds the whole text; with 4 MiB of address space to spare,
@@ -631,6 +641,9 @@ TEST_F(CodealgoTest, ATextBeyondTheMemoryEndsTheTranspositionWithBadAlloc)
 
 TEST_F(CodealgoTest, AFailingWriteLeavesTheWholeBlocksWritten)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: Windows has no file-size limit to make the third block fail";
+#else
     // With a file-size limit of 256 bytes the third block cannot be written:
     // at closing for 300 bytes, in the middle of the text for 500.
     for (const auto& r : frameRoutines)
@@ -662,6 +675,7 @@ TEST_F(CodealgoTest, AFailingWriteLeavesTheWholeBlocksWritten)
             EXPECT_EQ(code, 101);
             EXPECT_EQ(ReadFile(r.target()), whole.substr(0, 256));
         }
+#endif
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -59,16 +62,38 @@ TEST_F(AustauschSperreTest, EachFolderHasALockOfItsOwn)
 // alone; a folder it cannot open is no error of its own.
 TEST_F(AustauschSperreTest, TouchesNoFile)
 {
+#ifdef _WIN32
+    WriteFile("Klar.tmp", "alt");
+#else
     ASSERT_EQ(::mkfifo("Klar.tmp", 0600), 0);
+#endif
+    const std::set<std::string> before = Entries();
     {
         TAustauschSperre lock(".", 0ms);
-        EXPECT_FALSE(Exists("Code.tmp"));
+        EXPECT_EQ(Entries(), before);
     }
+    EXPECT_EQ(Entries(), before);
+#ifdef _WIN32
+    EXPECT_EQ(ReadFile("Klar.tmp"), "alt");
+#else
     struct stat st {};
     ASSERT_EQ(::lstat("Klar.tmp", &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+#endif
     EXPECT_EQ(LockFailure("fehlt", 0ms), "");
     EXPECT_EQ(LockFailure("Klar.tmp", 0ms), "");
+}
+
+// The lock is the folder's, whatever name reaches it.
+TEST_F(AustauschSperreTest, AnyNameOfTheFolderFindsTheSameLock)
+{
+    std::filesystem::create_directory("a");
+    OtherLockHolder other("a");
+    ASSERT_TRUE(other.Locked());
+    const std::string absolute = std::filesystem::absolute("a").string();
+    for (const std::string& name : {std::string("a/"), std::string("a/../a"), absolute}) {
+        EXPECT_EQ(LockFailure(name, 0ms), TAustauschSperre::BusyMessage) << name;
+    }
 }
 
 } // namespace

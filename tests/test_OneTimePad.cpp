@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -102,12 +104,20 @@ TEST_F(OneTimePadTest, EncodingSavesTheFreshPadThenMovesEachLetterByIt)
         }
         // An existing file at the name is replaced, and the new one is the owner's only.
         WriteFile("pad.otp", "old pad");
+#ifndef _WIN32
         ::chmod("pad.otp", 0644);
+#endif
 
         const std::string code = Encode([] { Codieren_OneTimePad("pad.otp"); }, text);
         const std::string pad = ReadFile("pad.otp");
         EXPECT_EQ(Shape(pad), c.shape);
+#ifdef _WIN32
+        if (WindowsFixtures::KeepsAccessLists()) {
+            EXPECT_TRUE(IsOwnerOnly("pad.otp"));
+        }
+#else
         EXPECT_EQ(Mode("pad.otp"), 0600u);
+#endif
         EXPECT_EQ(Entries(), (std::set<std::string>{"Klar.tmp", "Code.tmp", "pad.otp"}));
 
         const std::string key = Letters(pad);
@@ -162,14 +172,23 @@ TEST_F(OneTimePadTest, APadThatIsNoReadableFileIsRefusedAtOnce)
 {
     std::filesystem::create_directory("folder");
     WriteFile("plain", "XMCKL");
-    ASSERT_EQ(::mkfifo("fifo", 0600), 0); // nobody writes: opening it must not wait
     struct Case {
         std::string name;
         int code;
     };
-    const std::vector<Case> cases = {
-        {"missing.otp", 2}, {"folder", 5}, {"fifo", 5}, {"plain/pad.otp", 3}, {"", 3},
+    std::vector<Case> cases = {
+        {"missing.otp", 2}, {"folder", 5}, {"plain/pad.otp", 3}, {"", 3},
     };
+#ifdef _WIN32
+    // Nobody writes into the pipe: opening it must not wait (nor connect).
+    const WindowsFixtures::NamedPipe pipe;
+    ASSERT_TRUE(pipe.Made());
+    cases.push_back({pipe.Name(), 5});
+    cases.push_back({"CON", 5});
+#else
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0); // nobody writes: opening it must not wait
+    cases.push_back({"fifo", 5});
+#endif
     WriteFile("Code.tmp", "EQNVZ");
     for (const auto& c : cases) {
         WriteFile("Klar.tmp", "alt");
@@ -186,7 +205,8 @@ TEST_F(OneTimePadTest, APadThatIsNoReadableFileIsRefusedAtOnce)
 TEST_F(OneTimePadTest, APadThatCannotBeWrittenLeavesNoHalfPadAndCodeTmpAsItWas)
 {
     // 2000 letters make a pad of about 2400 bytes; the file-size limit cuts it at 1000.
-    // A FIFO (or a device) at the name is never replaced by a file.
+    // A FIFO (or a device) at the name is never replaced by a file. On Windows, which
+    // has neither file-size limits nor FIFOs, a device name stands for the FIFO.
     enum class Obstacle { Folder, UnderPlainFile, MissingFolder, FileSizeLimit, MissingText, Fifo, LinkToFifo };
     struct Case {
         const char* name;
@@ -224,6 +244,26 @@ TEST_F(OneTimePadTest, APadThatCannotBeWrittenLeavesNoHalfPadAndCodeTmpAsItWas)
             WriteFile("pad.otp", "old pad");
             std::filesystem::remove("Klar.tmp");
             break;
+#ifdef _WIN32
+        case Obstacle::LinkToFifo:
+            continue; // POSIX only: Windows has no FIFOs at names
+        case Obstacle::Fifo:
+            break;
+        }
+        if (c.obstacle == Obstacle::FileSizeLimit)
+            continue; // POSIX only: Windows has no file-size limit
+        const std::string pad = c.obstacle == Obstacle::Fifo ? "NUL" : c.pad;
+        const std::set<std::string> before = Entries();
+        const int code = [&pad] {
+            const int fdsBefore = OpenFdCount();
+            try {
+                Codieren_OneTimePad(pad);
+                return 201;
+            } catch (const EInOutError& e) {
+                return OpenFdCount() == fdsBefore ? e.ErrorCode : 202;
+            }
+        }();
+#else
         case Obstacle::LinkToFifo:
             std::filesystem::create_symlink("pad.otp", "link.otp");
             [[fallthrough]];
@@ -247,6 +287,7 @@ TEST_F(OneTimePadTest, APadThatCannotBeWrittenLeavesNoHalfPadAndCodeTmpAsItWas)
                 return OpenFdCount() == fdsBefore ? e.ErrorCode : 202;
             }
         });
+#endif
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(Entries(), before);
         EXPECT_EQ(ReadFile("Code.tmp"), "alt");
@@ -257,10 +298,12 @@ TEST_F(OneTimePadTest, APadThatCannotBeWrittenLeavesNoHalfPadAndCodeTmpAsItWas)
         if (c.obstacle == Obstacle::FileSizeLimit || c.obstacle == Obstacle::MissingText) {
             EXPECT_EQ(ReadFile("pad.otp"), "old pad");
         }
+#ifndef _WIN32
         if (c.obstacle == Obstacle::Fifo || c.obstacle == Obstacle::LinkToFifo) {
             struct stat st {};
             EXPECT_TRUE(::lstat("pad.otp", &st) == 0 && S_ISFIFO(st.st_mode));
         }
+#endif
     }
 }
 
@@ -268,21 +311,24 @@ TEST_F(OneTimePadTest, APadNamedThroughALinkIsTheFileItPointsTo)
 {
     std::filesystem::create_directory("pads");
     WriteFile("pads/real.otp", "old pad");
-    std::filesystem::create_symlink("pads/real.otp", "link.otp");
+    if (!MakeSymlink("pads/real.otp", "link.otp"))
+        GTEST_SKIP() << NoSymlinks;
 
     const std::string code = Encode([] { Codieren_OneTimePad("link.otp"); }, "Hello");
     EXPECT_TRUE(std::filesystem::is_symlink("link.otp"));
     EXPECT_EQ(Shape(ReadFile("pads/real.otp")), "LLLLL");
-    EXPECT_EQ(Mode("pads/real.otp"), 0600u);
+    EXPECT_TRUE(IsOwnerOnly("pads/real.otp"));
     EXPECT_EQ(std::filesystem::directory_iterator("pads")->path().filename(), "real.otp");
     EXPECT_EQ(Decode([] { Decodieren_OneTimePad("link.otp"); }, code), "HELLO");
 
+#ifndef _WIN32
     // A link that points nowhere yet: the pad comes where it points.
     std::filesystem::create_symlink("pads/none.otp", "dangling.otp");
     const std::string code2 = Encode([] { Codieren_OneTimePad("dangling.otp"); }, "Hallo");
     EXPECT_TRUE(std::filesystem::is_symlink("dangling.otp"));
     EXPECT_EQ(Shape(ReadFile("pads/none.otp")), "LLLLL");
     EXPECT_EQ(Decode([] { Decodieren_OneTimePad("dangling.otp"); }, code2), "HALLO");
+#endif
 }
 
 // A pad that is an exchange file under another name would be overwritten by the
@@ -319,8 +365,8 @@ TEST_F(OneTimePadTest, APadThatIsAnExchangeFileUnderAnotherNameIsRefused)
             WriteFile("Code.tmp", "EQNVZ");
         if (c.hardLink)
             std::filesystem::create_hard_link(c.to, "pad.otp");
-        else
-            std::filesystem::create_symlink(c.to, "pad.otp");
+        else if (!MakeSymlink(c.to, "pad.otp"))
+            continue; // NoSymlinks
         const std::set<std::string> before = Entries();
 
         EXPECT_EQ(Refusal([&c] { c.decode ? Decodieren_OneTimePad("pad.otp") : Codieren_OneTimePad("pad.otp"); }),

@@ -9,11 +9,17 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include "OsFile_win32.h"
+
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -21,11 +27,13 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 using TextFileTest = ScratchDir;
 
+#ifndef _WIN32
 // A Unix socket bound at name; its descriptor, or -1.
 int BoundSocket(const char* name)
 {
@@ -39,6 +47,7 @@ int BoundSocket(const char* name)
     }
     return fd;
 }
+#endif
 
 // Stops at 64 KiB (far beyond any test file) if the end is never found.
 std::string ReadToEnd(TextSource& source)
@@ -162,24 +171,11 @@ TEST_F(TextFileTest, OpeningFailsWithTheCodeOfTheTable)
     std::filesystem::create_directory("folder");
     WriteFile("plain", "x");
     WriteFile("victim", "keep");
-    std::filesystem::create_symlink("victim", "link");
-    std::filesystem::create_symlink("nowhere", "dangling");
     // Nothing but a plain file with a single name: these would block, never end, fill
     // the disk, or carry the text into a user's file.
     WriteFile("brief.kla", "Lieber Max");
-    ASSERT_EQ(::chmod("brief.kla", 0644), 0);
     std::filesystem::create_hard_link("brief.kla", "hardlink");
-    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-    ASSERT_EQ(::mkfifo("heard-fifo", 0600), 0);
-    const int reader = ::open("heard-fifo", O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    const int socket = BoundSocket("socket");
-    ASSERT_GE(socket, 0);
-    // The system's devices are only read here: a fault in the order of the checks
-    // must not change /dev/null for the whole machine. A device node of our own
-    // (root only) stands in for them when writing.
     constexpr int NotTried = -1;
-    const bool ownDevice = ::mknod("device", S_IFCHR | 0644, makedev(1, 3)) == 0 && ::chmod("device", 0644) == 0;
     struct Case {
         std::string name;
         int openCode;
@@ -192,17 +188,39 @@ TEST_F(TextFileTest, OpeningFailsWithTheCodeOfTheTable)
         {"plain/x", 3, 3},
         {std::string(300, 'n'), 3, 3},
         {"folder", 5, 5},
-        {"link", 5, 5},
-        {"dangling", 5, 5},
         {"hardlink", 5, 5},
-        {"fifo", 5, 5},
-        {"heard-fifo", 5, 5},
-        {"socket", 5, 5},
-        {"/dev/null", 5, NotTried},
-        {"/dev/zero", 5, NotTried},
     };
+    const bool links = MakeSymlink("victim", "link") && MakeSymlink("nowhere", "dangling");
+    if (links) {
+        cases.push_back({"link", 5, 5});
+        cases.push_back({"dangling", 5, 5});
+    }
+#ifdef _WIN32
+    // Windows' twins of FIFOs and devices: its device names, which it finds in
+    // any folder and with any extension, and a named pipe that waits for a client.
+    const WindowsFixtures::NamedPipe pipe;
+    ASSERT_TRUE(pipe.Made());
+    for (const std::string& name : std::vector<std::string>{"NUL", "nul.txt", "folder/CON", "COM1", "\\\\.\\C:", pipe.Name()})
+        cases.push_back({name, 5, 5});
+#else
+    ASSERT_EQ(::chmod("brief.kla", 0644), 0);
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    ASSERT_EQ(::mkfifo("heard-fifo", 0600), 0);
+    const int reader = ::open("heard-fifo", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int socket = BoundSocket("socket");
+    ASSERT_GE(socket, 0);
+    // The system's devices are only read here: a fault in the order of the checks
+    // must not change /dev/null for the whole machine. A device node of our own
+    // (root only) stands in for them when writing.
+    const bool ownDevice = ::mknod("device", S_IFCHR | 0644, makedev(1, 3)) == 0 && ::chmod("device", 0644) == 0;
+    for (const char* name : {"fifo", "heard-fifo", "socket"})
+        cases.push_back({name, 5, 5});
+    cases.push_back({"/dev/null", 5, NotTried});
+    cases.push_back({"/dev/zero", 5, NotTried});
     if (ownDevice)
         cases.push_back({"device", 5, 5});
+#endif
     for (const auto& c : cases) {
         OsFile::Handle h = -1;
         EXPECT_EQ(OsFile::OpenRead(c.name, h), c.openCode) << c.name;
@@ -216,12 +234,18 @@ TEST_F(TextFileTest, OpeningFailsWithTheCodeOfTheTable)
     EXPECT_EQ(ReadFile("victim"), "keep");
     EXPECT_FALSE(Exists("nowhere"));
     EXPECT_EQ(ReadFile("brief.kla"), "Lieber Max");
+#ifdef _WIN32
+    EXPECT_FALSE(pipe.Connected());
+    if (!links)
+        std::cout << "[ NOTE     ] links not tried: " << NoSymlinks << "\n";
+#else
     EXPECT_EQ(Mode("brief.kla"), 0644u);
     if (ownDevice) {
         EXPECT_EQ(Mode("device"), 0644u);
     }
     ::close(reader);
     ::close(socket);
+#endif
 
     // The layer above throws the same codes with their messages.
     TextSource source;
@@ -236,12 +260,26 @@ TEST_F(TextFileTest, OpeningFailsWithTheCodeOfTheTable)
 
 TEST_F(TextFileTest, WrittenFilesAreOwnerOnly)
 {
+#ifdef _WIN32
+    if (!WindowsFixtures::KeepsAccessLists())
+        GTEST_SKIP() << NoAccessLists;
+#endif
     OsFile::Handle h = -1;
     ASSERT_EQ(OsFile::CreateWrite("new", h), 0);
     EXPECT_EQ(OsFile::Close(h), 0);
-    EXPECT_EQ(Mode("new"), 0600u);
+    EXPECT_TRUE(IsOwnerOnly("new"));
 
     // An existing file is made owner-only as well; reading one leaves it alone.
+#ifdef _WIN32
+    WriteFile("old", "x"); // with the access list the folder hands down
+    ASSERT_FALSE(IsOwnerOnly("old"));
+    ASSERT_EQ(OsFile::OpenRead("old", h), 0);
+    EXPECT_EQ(OsFile::Close(h), 0);
+    EXPECT_FALSE(IsOwnerOnly("old"));
+    ASSERT_EQ(OsFile::CreateWrite("old", h), 0);
+    EXPECT_EQ(OsFile::Close(h), 0);
+    EXPECT_TRUE(IsOwnerOnly("old"));
+#else
     for (const mode_t mode : {0666, 0644, 0700}) {
         WriteFile("old", "x");
         ASSERT_EQ(::chmod("old", mode), 0);
@@ -252,10 +290,15 @@ TEST_F(TextFileTest, WrittenFilesAreOwnerOnly)
         EXPECT_EQ(OsFile::Close(h), 0);
         EXPECT_EQ(Mode("old"), 0600u) << mode;
     }
+#endif
 }
 
 TEST_F(TextFileTest, TooManyOpenFilesGivesCode4)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: Windows has no limit on open files that a process can lower "
+                    "(ERROR_TOO_MANY_OPEN_FILES maps to 4 in WindowsErrorsMapOntoTheTableOrOutsideIt)";
+#else
     WriteFile("in", "x");
     const int code = InChild([] {
         const rlimit few{32, 32};
@@ -269,10 +312,15 @@ TEST_F(TextFileTest, TooManyOpenFilesGivesCode4)
         return 201;
     });
     EXPECT_EQ(code, 4);
+#endif
 }
 
 TEST_F(TextFileTest, AShortWriteIsDiskFull)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: Windows has no file-size limit to cut a write short "
+                    "(ERROR_DISK_FULL and its kin map to 101 in WindowsErrorsMapOntoTheTableOrOutsideIt)";
+#else
     // A file-size limit of 200 lets the second 128-byte write take only 72 bytes.
     const int code = InChild([] {
         const rlimit small{200, 200};
@@ -291,17 +339,66 @@ TEST_F(TextFileTest, AShortWriteIsDiskFull)
     });
     EXPECT_EQ(code, 101);
     EXPECT_EQ(std::filesystem::file_size("out"), 200u);
+#endif
 }
 
 TEST(OsFileTest, OtherFailuresKeepTheSystemsNumber)
 {
     char buf[4];
     std::size_t got = 99;
-    EXPECT_EQ(OsFile::Read(-1, buf, sizeof buf, got), EBADF);
+#ifdef _WIN32
+    const int badHandle = ERROR_INVALID_HANDLE; // 6
+#else
+    const int badHandle = EBADF;
+#endif
+    EXPECT_EQ(OsFile::Read(-1, buf, sizeof buf, got), badHandle);
     EXPECT_EQ(got, 0u);
-    EXPECT_EQ(OsFile::Write(-1, buf, sizeof buf), EBADF);
+    EXPECT_EQ(OsFile::Write(-1, buf, sizeof buf), badHandle);
 }
 
+#ifdef _WIN32
+// Windows' error codes with the same messages as their POSIX twins.
+TEST(OsFileTest, WindowsErrorsMapOntoTheTableOrOutsideIt)
+{
+    const std::vector<std::pair<unsigned long, int>> cases = {
+        {ERROR_FILE_NOT_FOUND, 2},      {ERROR_PATH_NOT_FOUND, 2},       {ERROR_INVALID_DRIVE, 2},
+        {ERROR_BAD_NETPATH, 2},         {ERROR_INVALID_NAME, 3},         {ERROR_BAD_PATHNAME, 3},
+        {ERROR_FILENAME_EXCED_RANGE, 3}, {ERROR_DIRECTORY, 3},           {ERROR_TOO_MANY_OPEN_FILES, 4},
+        {ERROR_ACCESS_DENIED, 5},       {ERROR_SHARING_VIOLATION, 5},    {ERROR_LOCK_VIOLATION, 5},
+        {ERROR_WRITE_PROTECT, 5},       {ERROR_CANT_RESOLVE_FILENAME, 5}, {ERROR_DISK_FULL, 101},
+        {ERROR_HANDLE_DISK_FULL, 101},  {1295 /* ERROR_DISK_QUOTA_EXCEEDED */, 101},
+        {ERROR_FILE_TOO_LARGE, 101},
+        // Unlisted codes stay Windows' own...
+        {ERROR_INVALID_HANDLE, 6},      {ERROR_NOT_READY, 21},           {ERROR_CRC, 23},
+        {ERROR_IO_DEVICE, 1117},
+        // ...unless a code of the table, or success, has them.
+        {0, 1000},                      {ERROR_TOO_MANY_SEMAPHORES, 1100}, {ERROR_EXCL_SEM_ALREADY_OWNED, 1101},
+        {ERROR_SEM_USER_LIMIT, 1106},
+    };
+    for (const auto& [e, code] : cases)
+        EXPECT_EQ(OsFile::FromWindowsError(e), code) << e;
+    EXPECT_EQ(OsFile::ErrorMessage(OsFile::FromWindowsError(ERROR_SHARING_VIOLATION)), "File access denied");
+    EXPECT_EQ(OsFile::ErrorMessage(OsFile::FromWindowsError(ERROR_DISK_FULL)), "Disk full");
+}
+
+// A file we write nobody else may write meanwhile; others may read it.
+TEST_F(TextFileTest, ASecondWriterIsKeptOut)
+{
+    OsFile::Handle h = -1;
+    ASSERT_EQ(OsFile::CreateWrite("out", h), 0);
+    OsFile::Handle second = -1;
+    EXPECT_EQ(OsFile::CreateWrite("out", second), 5);
+    const HANDLE other = ::CreateFileW(L"out", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    ASSERT_EQ(OsFile::Write(h, "abc", 3), 0);
+    EXPECT_EQ(ReadFile("out"), "abc");
+    EXPECT_EQ(OsFile::Close(h), 0);
+}
+#endif
+
+#ifndef _WIN32
 TEST(OsFileTest, ErrorNumbersMapOntoTheTableOrOutsideIt)
 {
     const std::vector<std::pair<int, int>> cases = {
@@ -318,6 +415,7 @@ TEST(OsFileTest, ErrorNumbersMapOntoTheTableOrOutsideIt)
         EXPECT_EQ(OsFile::FromErrno(e), code) << e;
     EXPECT_EQ(OsFile::ErrorMessage(OsFile::FromErrno(EIO)), "I/O error 1005");
 }
+#endif
 
 TEST(OsFileTest, ErrorMessages)
 {

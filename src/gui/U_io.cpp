@@ -230,7 +230,7 @@ void TF_Vexaro::MI_Codieren_OneTimePadClick()
         return;
     const QString blockdatei = SD_OneTimePad->FileName;
     SD_OneTimePad->FileName = QFileInfo(blockdatei).absolutePath() + QLatin1Char('/') + BlockMuster;
-    Ausfuehren(Codierung(), Codealgo::Verfahren::OneTimePad, {0, QFile::encodeName(blockdatei).toStdString()});
+    Ausfuehren(Codierung(), Codealgo::Verfahren::OneTimePad, {0, blockdatei.toUtf8().toStdString()});
 }
 
 void TF_Vexaro::MI_Decodieren_OneTimePadClick()
@@ -238,7 +238,7 @@ void TF_Vexaro::MI_Decodieren_OneTimePadClick()
     if (!Verwerfen_erlaubt(Klar_geaendert) || !OD_OneTimePad->Execute())
         return;
     Ausfuehren(Decodierung(), Codealgo::Verfahren::OneTimePad,
-               {0, QFile::encodeName(OD_OneTimePad->FileName).toStdString()});
+               {0, OD_OneTimePad->FileName.toUtf8().toStdString()});
 }
 
 // ---- Analyse -----------------------------------------------------------------

@@ -2,7 +2,8 @@
 // in huge pages where the system offers them, so that filling it costs one page
 // fault per 2 MiB instead of one per 4 KiB. Only the pages written to take memory.
 //
-// BigBuffer_posix.cpp implements this for POSIX; a Windows build replaces that file.
+// BigBuffer_posix.cpp implements this for POSIX, BigBuffer_win32.cpp for Windows
+// (small pages there).
 #pragma once
 
 #include <cstddef>

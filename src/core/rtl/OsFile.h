@@ -15,13 +15,14 @@
 // ENETDOWN 100, ENETUNREACH 101, ...): such a number is returned plus 1000, so that EIO
 // reads "I/O error 1005" and never "File access denied". FromErrno has the rule.
 //
-// OsFile_posix.cpp implements this for POSIX; a Windows build replaces that file.
+// OsFile_posix.cpp implements this for POSIX, OsFile_win32.cpp for Windows (where a
+// Handle holds a Windows HANDLE, and a name is UTF-8).
 // Every file is opened without waiting (a FIFO without a writer never blocks) and
 // then refused unless it is a regular file. An exchange file must moreover have a
 // single name: a symbolic link at the name is never followed, and no other name of
 // a user's file is read or overwritten through it.
 // POSIX has no way to keep other programs from writing a file that we have open, so
-// no sharing mode is set.
+// no sharing mode is set; on Windows nobody else may write a file that we write.
 #pragma once
 
 #include <cstddef>
@@ -64,7 +65,8 @@ int OpenFolder(const std::string& name, Handle& h);
 // One attempt, without waiting, at an exclusive advisory lock on a whole file or
 // folder. The lock belongs to the handle: other handles on the same file, in this
 // process or another, cannot take it until Unlock or Close; it does not stop
-// anybody's reads or writes.
+// anybody's reads or writes. On Windows the lock is a named mutex, held by the
+// thread that took it: take it and let it go on one thread.
 enum class LockResult {
     Taken,
     HeldElsewhere,

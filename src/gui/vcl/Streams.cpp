@@ -6,6 +6,13 @@
 
 #include <QFile>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
+#endif
+
 namespace {
 
 [[noreturn]] void ThrowOpenError(const QString& name)
@@ -27,11 +34,25 @@ TFileReader::TFileReader(const QString& name) : file_(name)
 {
     // Never waits: a FIFO would block the window until some writer came, and a
     // device such as /dev/zero never ends. Only a regular file is taken.
+    // OsFile takes names as UTF-8 on every system.
     OsFile::Handle fd;
-    if (OsFile::OpenUserRead(QFile::encodeName(name).toStdString(), fd) != 0)
+    if (OsFile::OpenUserRead(name.toUtf8().toStdString(), fd) != 0)
         ThrowOpenError(name);
+#ifdef _WIN32
+    // QFile takes a descriptor of the C run-time; OsFile gives a Windows handle.
+    const OsFile::Handle handle = fd;
+    fd = ::_open_osfhandle(static_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        OsFile::Close(handle);
+        ThrowOpenError(name);
+    }
+#endif
     if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+#ifdef _WIN32
+        ::_close(fd);
+#else
         OsFile::Close(fd);
+#endif
         ThrowOpenError(name);
     }
 }
@@ -55,7 +76,7 @@ void SaveFileReplacing(const QString& name, std::string_view bytes)
 {
     UserFileReplacer file(OsFile::NewFileMode::AsUmaskGives, UserFileReplacer::InPlace::WhereTheFolderTakesNoNewFile);
     try {
-        file.Create(QFile::encodeName(name).toStdString());
+        file.Create(name.toUtf8().toStdString());
     } catch (const EInOutError&) {
         ThrowCreateError(name);
     }
