@@ -59,6 +59,9 @@ struct Gruppe {
 // frequent first, equal ones in alphabetical order.
 std::vector<Gruppe> Textgruppen(std::string_view text, int laenge, std::size_t hoechstens);
 std::vector<Gruppe> Sprachgruppen(Sprache sprache, int laenge, std::size_t hoechstens);
+// Works the language's pairs and triples out ahead (a few tens of milliseconds, once),
+// on a worker, so that a page that shows them need not wait.
+void Sprachgruppen_vorbereiten(Sprache sprache);
 // The doubled letters ("EE", "SS"), their share among all pairs, most frequent first.
 std::vector<Gruppe> Textdoppelte(std::string_view text, std::size_t hoechstens);
 std::vector<Gruppe> Sprachdoppelte(Sprache sprache, std::size_t hoechstens);

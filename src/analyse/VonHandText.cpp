@@ -121,6 +121,7 @@ Arbeitstext Arbeitstext_von(std::string_view codetext)
 {
     const std::string_view text = Codealgo::BisCtrlZ(codetext);
     Arbeitstext a;
+    a.Alle.reserve(text.size());
     std::size_t ende = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!Codealgo::IstBuchstabe(text[i]))
@@ -170,6 +171,11 @@ std::vector<Gruppe> Textgruppen(std::string_view text, int laenge, std::size_t h
 std::vector<Gruppe> Sprachgruppen(Sprache sprache, int laenge, std::size_t hoechstens)
 {
     return In_der_Sprache(sprache, laenge, hoechstens, false);
+}
+
+void Sprachgruppen_vorbereiten(Sprache sprache)
+{
+    Zahlen(sprache);
 }
 
 std::vector<Gruppe> Textdoppelte(std::string_view text, std::size_t hoechstens)

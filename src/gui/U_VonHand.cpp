@@ -113,7 +113,6 @@ TF_VonHand::TF_VonHand(const std::string& codetext, TBrechen brechen, TUebernehm
     L_Tipp->setAutoFillBackground(true);
     L_Tipp->setTextFormat(Qt::PlainText);
     L_Tipp->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    L_Tipp->setAccessibleName(QStringLiteral("Tipp"));
     L_Tipp->hide();
 
     M_Klartext = new TMemo(this);
@@ -197,6 +196,8 @@ TF_VonHand::TF_VonHand(const std::string& codetext, TBrechen brechen, TUebernehm
     // What "Brechen" finds gives the hints: worked out meanwhile on the worker.
     brechen_ = std::make_unique<TBackgroundJob>(
         [this, text = codetext, brechen = std::move(brechen)](TBackgroundControl& control) {
+            // The language's groups first: the pages that show them are not the first one shown.
+            VH::Sprachgruppen_vorbereiten(daten_.Sprache);
             bool abgebrochen = false;
             Analyse::Ergebnis e = brechen(text, Analyse::Steuerung{{}, &control.Stop()}, abgebrochen);
             if (abgebrochen)

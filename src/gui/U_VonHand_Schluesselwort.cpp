@@ -104,9 +104,9 @@ TSeiteSchluesselwort::TSeiteSchluesselwort(const TVonHandDaten& daten, QWidget* 
     layout->addWidget(Beschriftung(QStringLiteral("Vergleich &mit der Sprache:"), T_Vergleich, this));
     layout->addWidget(T_Vergleich, 1);
     layout->addWidget(Erklaerung(
-        QStringLiteral("Je Spalte das Häufigste zuerst, in Prozent aller Buchstaben, Paare, Dreier und Paare in "
-                       "Wörtern. Ein häufiger Buchstabe oder ein häufiges Paar des Texts steht oft für einen häufigen "
-                       "der Sprache."),
+        QStringLiteral("Je Spalte das Häufigste zuerst, in Prozent aller Buchstaben, Paare oder Dreier; Paare und "
+                       "Dreier innerhalb von Wörtern, Doppelte in Prozent aller Paare. Ein häufiger Buchstabe oder "
+                       "ein häufiges Paar des Texts steht oft für einen häufigen der Sprache."),
         this));
 
     connect(E_Schluesselwort, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -116,8 +116,15 @@ TSeiteSchluesselwort::TSeiteSchluesselwort(const TVonHandDaten& daten, QWidget* 
     });
     auto* zurueck = new QShortcut(QKeySequence::Undo, this, this, [this] { Rueckgaengig(); });
     zurueck->setContext(Qt::WidgetWithChildrenShortcut);
-    Vergleich_fuellen();
     Zeigen();
+}
+
+// The language's groups wait until the page is first shown: the window opens without them.
+void TSeiteSchluesselwort::showEvent(QShowEvent* event)
+{
+    if (vergleich_offen_)
+        Vergleich_fuellen();
+    TVonHandSeite::showEvent(event);
 }
 
 void TSeiteSchluesselwort::Zuordnen(int codiert, int klar)
@@ -170,7 +177,17 @@ void TSeiteSchluesselwort::Zeigen()
     const QColor grau = palette().color(QPalette::Disabled, QPalette::Text);
     for (int c = 0; c < 26; ++c) {
         const int p = zuordnung_[std::size_t(c)];
-        QString text = p >= 0 ? QString(QLatin1Char(char('A' + p))) : QString();
+        const QString text = p >= 0 ? QString(QLatin1Char(char('A' + p))) : QString();
+        QString vorgelesen = p >= 0 ? text : QStringLiteral("offen");
+        if (!kommt_[std::size_t(c)])
+            vorgelesen += QStringLiteral(", kommt im Text nicht vor");
+        if (doppelt[std::size_t(c)])
+            vorgelesen += QStringLiteral(", zweimal vergeben");
+        if (aus_tipp_[std::size_t(c)])
+            vorgelesen += QStringLiteral(", aus einem Tipp");
+        if (gezeigt_[std::size_t(c)] == vorgelesen)
+            continue;
+        gezeigt_[std::size_t(c)] = vorgelesen;
         Zelle(T_Zuordnung, ZeileKlar, c, text);
         QTableWidgetItem* item = T_Zuordnung->item(ZeileKlar, c);
         QFont schrift = T_Zuordnung->font();
@@ -180,13 +197,6 @@ void TSeiteSchluesselwort::Zeigen()
         item->setBackground(doppelt[std::size_t(c)] ? QBrush(QColor(0xf2, 0xb8, 0xb8)) : QBrush());
         item->setForeground(doppelt[std::size_t(c)] ? QBrush(Qt::black)
                             : kommt_[std::size_t(c)] ? QBrush() : QBrush(grau));
-        QString vorgelesen = p >= 0 ? text : QStringLiteral("offen");
-        if (!kommt_[std::size_t(c)])
-            vorgelesen += QStringLiteral(", kommt im Text nicht vor");
-        if (doppelt[std::size_t(c)])
-            vorgelesen += QStringLiteral(", zweimal vergeben");
-        if (aus_tipp_[std::size_t(c)])
-            vorgelesen += QStringLiteral(", aus einem Tipp");
         item->setData(Qt::AccessibleTextRole, vorgelesen);
         item->setToolTip(aus_tipp_[std::size_t(c)] ? QStringLiteral("Tipp") : QString());
         T_Zuordnung->item(ZeileAnzahl, c)->setForeground(kommt_[std::size_t(c)] ? QBrush() : QBrush(grau));
@@ -195,6 +205,7 @@ void TSeiteSchluesselwort::Zeigen()
 
 void TSeiteSchluesselwort::Vergleich_fuellen()
 {
+    vergleich_offen_ = false;
     const QString sprache = Sprachname(daten_.Sprache);
     const std::string_view text = daten_.Text.Anfang;
     const std::vector<VH::Gruppe> spalten[8] = {
@@ -286,7 +297,9 @@ QWidget* TSeiteSchluesselwort::Schluesselfeld() const
 
 void TSeiteSchluesselwort::Sprache_geaendert()
 {
-    Vergleich_fuellen();
+    vergleich_offen_ = true;
+    if (isVisible())
+        Vergleich_fuellen();
 }
 
 QString TSeiteSchluesselwort::Zustand() const

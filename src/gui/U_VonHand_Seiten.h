@@ -167,6 +167,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Setzen(const Analyse::VonHand::Zuordnung& neu, bool aus_dem_wort, const std::array<bool, 26>* tipps = nullptr);
@@ -177,6 +178,8 @@ private:
     Analyse::VonHand::Vorkommen kommt_{};
     std::array<std::size_t, 26> anzahl_{};
     std::array<bool, 26> aus_tipp_{};
+    std::array<QString, 26> gezeigt_;  // what each cell of "Klar" says, so that only changed ones are redrawn
+    bool vergleich_offen_ = true;      // the language's groups are shown once the page is
     // For Ctrl+Z: the table and which of its letters came from a hint, before each step.
     std::vector<std::pair<Analyse::VonHand::Zuordnung, std::array<bool, 26>>> vorher_;
     bool wort_tippt_ = false;  // the keyword field is being typed into: it keeps its text
@@ -251,6 +254,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Anordnen(std::vector<int> anordnung, bool feld_behalten = false);

@@ -121,7 +121,8 @@ TSeiteVertauschung::TSeiteVertauschung(const TVonHandDaten& daten, QWidget* pare
     TV_Gitter->verticalHeader()->setFont(font());
     TV_Gitter->horizontalHeader()->setSectionsMovable(true);
     TV_Gitter->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    TV_Gitter->horizontalHeader()->setDefaultSectionSize(fontMetrics().averageCharWidth() * 8);
+    TV_Gitter->horizontalHeader()->setDefaultSectionSize(
+        QFontMetrics(Schreibmaschine(this)).horizontalAdvance(QStringLiteral("-100 % →")) + fontMetrics().averageCharWidth() * 2);
     TV_Gitter->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     TV_Gitter->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     TV_Gitter->installEventFilter(this);
@@ -158,6 +159,12 @@ TSeiteVertauschung::TSeiteVertauschung(const TVonHandDaten& daten, QWidget* pare
 
 TSeiteVertauschung::~TSeiteVertauschung() = default;
 
+void TSeiteVertauschung::showEvent(QShowEvent* event)
+{
+    Anordnen(anordnung_, true);
+    TVonHandSeite::showEvent(event);
+}
+
 void TSeiteVertauschung::Anordnen(std::vector<int> anordnung, bool feld_behalten)
 {
     anordnung_ = std::move(anordnung);
@@ -170,7 +177,10 @@ void TSeiteVertauschung::Anordnen(std::vector<int> anordnung, bool feld_behalten
     // A long text shows the first rows only, as many as hold the working letters.
     const std::size_t zeilen = std::min(gitter.Zeilen(), (VH::Arbeitsbuchstaben + std::size_t(k) - 1) / std::size_t(k));
     const int spalte = TV_Gitter->currentIndex().column();
-    modell_->Setzen(gitter, zeilen, VH::Nachbarpassung(daten_.Text.Alle, gitter, daten_.Sprache, zeilen));
+    // The fits need the language's pairs: worked out once the page shows (the window opens without them).
+    modell_->Setzen(gitter, zeilen,
+                    isVisible() ? VH::Nachbarpassung(daten_.Text.Alle, gitter, daten_.Sprache, zeilen)
+                                : std::vector<double>(std::size_t(k - 1), 0.0));
     TV_Gitter->setCurrentIndex(modell_->index(0, std::clamp(spalte, 0, k - 1)));
     if (!feld_behalten)
         E_Schluessel->setText(QString::fromLatin1(gitter.Schluessel()));

@@ -108,9 +108,9 @@ TSeiteVigenere::TSeiteVigenere(const TVonHandDaten& daten, QWidget* parent) : TV
                        "viele Spalten verteilt werden. Bei der Schlüssellänge und ihren Vielfachen lesen sich die "
                        "Spalten wie die Sprache (durchgezogene Linie). Ein Klick auf einen Balken wählt die Länge."),
         this));
-    links->addWidget(D_Kamm, 3);
+    links->addWidget(D_Kamm, 1);
     links->addWidget(Beschriftung(QStringLiteral("Wiede&rholungen:"), T_Wiederholungen, this));
-    links->addWidget(T_Wiederholungen, 2);
+    links->addWidget(T_Wiederholungen, 1);
     links->addWidget(L_Teiler);
 
     // ---- The key letters ----
