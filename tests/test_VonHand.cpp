@@ -464,6 +464,11 @@ TEST(VonHand, VigenereHintsTheLengthFirstThenTheChosenColumn)
     // A multiple of the key length serves as well.
     EXPECT_EQ(VH::Vigenere_Tipp(b, "LEMONLEMO?", 9).B, 'N' - 'A');
     EXPECT_EQ(VH::Vigenere_Tipp(b, "LEMON", 0).art, Art::Stimmt);
+    // A key longer than the page's longest says so instead.
+    const VH::Tipp lang = VH::Vigenere_Tipp(Gefunden(Chiffre::Vigenere, std::string(25, 'K')), "?", 0);
+    EXPECT_EQ(lang.art, Art::Satz);
+    EXPECT_EQ(lang.Satz, "„Brechen“ findet einen Schlüssel aus 25 Buchstaben; diese Seite reicht nur bis 20: „Brechen“ im "
+                         "Menü „Analyse“ zeigt ihn.");
 }
 
 TEST(VonHand, TranspositionHintsTheColumnsThenNeighbours)

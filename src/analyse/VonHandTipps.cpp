@@ -185,6 +185,9 @@ Tipp Vigenere_Tipp(const Befund& b, const std::string& schluessel, int spalte)
     if (auto satz = Nicht_hier(b, Chiffre::Vigenere))
         return *satz;
     const std::size_t p = b.Schluessel.size(), l = schluessel.size();
+    if (p > static_cast<std::size_t>(HoechsteSchluessellaenge))
+        return Satz("„Brechen“ findet einen Schlüssel aus " + std::to_string(p) + " Buchstaben; diese Seite reicht nur bis " +
+                    std::to_string(HoechsteSchluessellaenge) + ": „Brechen“ im Menü „Analyse“ zeigt ihn.");
     if (l == 0 || l % p != 0)
         return {Tipp::Art::Schluessellaenge, "Die Schlüssellänge ist " + std::to_string(p) + ".", static_cast<int>(p), 0};
     // The chosen column first, then the first one still wrong.

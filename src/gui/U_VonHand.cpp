@@ -195,9 +195,9 @@ TF_VonHand::TF_VonHand(const std::string& codetext, TBrechen brechen, TUebernehm
 
     // What "Brechen" finds gives the hints: worked out meanwhile on the worker.
     brechen_ = std::make_unique<TBackgroundJob>(
-        [this, text = codetext, brechen = std::move(brechen)](TBackgroundControl& control) {
+        [this, text = codetext, sprache = daten_.Sprache, brechen = std::move(brechen)](TBackgroundControl& control) {
             // The language's groups first: the pages that show them are not the first one shown.
-            VH::Sprachgruppen_vorbereiten(daten_.Sprache);
+            VH::Sprachgruppen_vorbereiten(sprache);
             bool abgebrochen = false;
             Analyse::Ergebnis e = brechen(text, Analyse::Steuerung{{}, &control.Stop()}, abgebrochen);
             if (abgebrochen)
@@ -208,7 +208,16 @@ TF_VonHand::TF_VonHand(const std::string& codetext, TBrechen brechen, TUebernehm
         [this](std::exception_ptr fehler) { Befund_da(fehler); });
 }
 
-TF_VonHand::~TF_VonHand() = default;
+// The worker stops first; then the pages go while the text they show is still
+// there, and without telling a window that is going.
+TF_VonHand::~TF_VonHand()
+{
+    brechen_.reset();
+    TC_Seiten->disconnect(this);
+    for (TVonHandSeite* seite : std::initializer_list<TVonHandSeite*>{Caesar, Schluesselwort, Vigenere, Vertauschung})
+        seite->disconnect(this);
+    delete TC_Seiten;
+}
 
 TVonHandSeite* TF_VonHand::Seite() const
 {

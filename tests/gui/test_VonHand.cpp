@@ -503,7 +503,7 @@ private slots:
                                        "ABCDEFGHIJ"}));
 
         Fixture g;
-        g.Load(Code, "Fkh Trtfk");  // "Die Katze" with ZEBRA: D→R, I→T, E→A, K→F ...
+        g.Load(Code, "Rga Izsya");  // "Die Katze" with ZEBRA
         g.bruch.Ergebnis_ = Gefunden(Chiffre::Schluesselwort, "ZEBRA");
         QString tipp, zelle, vorgelesen;
         QByteArray klar;
@@ -526,10 +526,11 @@ private slots:
         QCOMPARE(tipp, QStringLiteral("Tipp: Im Text steht %1 für %2.").arg(zelle[0]).arg(zelle[2]));
         QVERIFY2(zelle.endsWith(QStringLiteral(" kursiv")), qPrintable(zelle));
         QVERIFY2(vorgelesen.endsWith(QStringLiteral(", aus einem Tipp")), qPrintable(vorgelesen));
-        // ZEBRA: alphabet ZEBRACDFGH...; the coded F stands for H, K for I, H for G, T for Q, R for D.
-        const QByteArray zuordnung = "F=H K=I H=G T=Q R=D";
+        // ZEBRA: alphabet ZEBRACDFGHIJK...; the coded R stands for D, G for I, A for E, I for K,
+        // Z for A, S for T, Y for Z.
+        const QByteArray zuordnung = "R=D G=I A=E I=K Z=A S=T Y=Z";
         QVERIFY2(zuordnung.contains(zelle.left(3).toLatin1()), qPrintable(zelle));
-        QCOMPARE(Muster(klar, 20).count(QLatin1Char('G')), QByteArray("FKHTRTFK").count(zelle[0].toLatin1()));
+        QCOMPARE(Muster(klar, 20).count(QLatin1Char('G')), QByteArray("RGAIZSYA").count(zelle[0].toLatin1()));
     }
 
     // Closing the window while the break runs cancels it.
