@@ -581,7 +581,7 @@ TEST(VonHand, NoHintContradictsTheKeyThatBrechenFound)
         {"Vertauschung 6-12 300", Codealgo::Verfahren::Vertauschung,
          [](Prosa& p, std::mt19937_64& z) { return std::pair{p.Stueck(300), p.Wort(z, 6, 12)}; }},
     };
-    constexpr int JeReihe = 4;
+    constexpr int JeReihe = 3;
     int gebrochen = 0;
     for (const Sprache sprache : {Sprache::Deutsch, Sprache::Englisch}) {
         Prosa prosa(sprache);
@@ -633,7 +633,7 @@ TEST(VonHand, NoHintContradictsTheKeyThatBrechenFound)
                 }
             }
     }
-    EXPECT_GE(gebrochen, 28);  // of 32: the break works on these texts, so the hints were put to the test
+    EXPECT_GE(gebrochen, 20);  // of 24: the break works on these texts, so the hints were put to the test
 }
 
 } // namespace

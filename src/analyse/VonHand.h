@@ -39,7 +39,7 @@ Arbeitstext Arbeitstext_von(std::string_view codetext);
 // How well the text's letters, each moved back by a shift, fit the language: the
 // sum over the letters of the text's share times the language's share, in per
 // cent of the language's sum of its squared shares. A text of the language that
-// is not moved gives about 100; a wrong shift gives about 30 to 60.
+// is not moved gives about 100; a wrong shift mostly 35 to 65.
 std::array<double, 26> Verschiebungspassung(const Verteilung& text, Sprache sprache);
 // The shifts 0..25, the best fit first; equal fits the smaller shift first.
 std::array<int, 26> Beste_zuerst(const std::array<double, 26>& passung);

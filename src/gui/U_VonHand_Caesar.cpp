@@ -104,7 +104,7 @@ TSeiteCaesar::TSeiteCaesar(const TVonHandDaten& daten, QWidget* parent)
     rechts->addWidget(Erklaerung(
         QStringLiteral("Passung: wie gut die Buchstabenhäufigkeiten nach dem Zurückschieben zur Sprache passen. "
                        "100 % heißt: so gut wie die Sprache zu sich selbst; eine falsche Verschiebung liegt meist "
-                       "zwischen 30 und 60 %. Enter auf einer Zeile wählt sie."),
+                       "zwischen 35 und 65 %. Enter auf einer Zeile wählt sie."),
         this));
 
     auto* layout = new QHBoxLayout(this);

@@ -19,7 +19,7 @@ namespace VH = Analyse::VonHand;
 namespace {
 
 constexpr int ZeileAnzahl = 0, ZeileKlar = 1;
-constexpr int Vergleichszeilen = 10;
+constexpr int Vergleichszeilen = 8;
 
 VH::Zuordnung Leer()
 {

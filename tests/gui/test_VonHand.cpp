@@ -202,10 +202,10 @@ private slots:
             f.Load(Klar, "eigener Text");
         f.bruch.Ergebnis_ = Gefunden(Chiffre::Caesar, "3");
         State erwartet = f.Snap();
-        std::initializer_list<TScriptedAnswer> antworten =
-            geaendert ? std::initializer_list<TScriptedAnswer>{Answer::Form(TModalResult(antwort)), Answer::Button(mrYes)}
-                      : std::initializer_list<TScriptedAnswer>{Answer::Form(TModalResult(antwort))};
-        const QStringList shown = f.Oeffnen(antworten);
+        DialogScript::Queue(Answer::Form(TModalResult(antwort)));
+        if (geaendert)
+            DialogScript::Queue(Answer::Button(mrYes));
+        const QStringList shown = f.Oeffnen();
         QCOMPARE(shown.value(0), FormShown(QStringLiteral("Von Hand"),
                                            {"Seite: Cäsar", "Verschiebung: 0", "Klartext: KDOOR\nZHOW"}, mbOK | mbCancel));
         if (antwort == int(mrOk)) {
@@ -565,8 +565,9 @@ private slots:
         f.Load(Klar, "eigener Text");
         if (ordner)
             QVERIFY(QDir().mkdir(f.File(Klar)));
-        DialogScript::Queue(ordner ? std::initializer_list<TScriptedAnswer>{Answer::Button(mrYes), Answer::ErrorOk()}
-                                   : std::initializer_list<TScriptedAnswer>{Answer::Button(mrNo)});
+        DialogScript::Queue(Answer::Button(ordner ? mrYes : mrNo));
+        if (ordner)
+            DialogScript::Queue(Answer::ErrorOk());
         State erwartet = f.Snap();
         bool offen = false;
         int verschiebung = -1;
