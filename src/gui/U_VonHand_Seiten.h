@@ -217,6 +217,9 @@ protected:
 
 private:
     void Laenge_setzen(int laenge);
+    // The key length that a repeated group suggests: of the numbers that divide all
+    // its distances, the one that divides most distances of the list.
+    void Laenge_aus_Wiederholung(int zeile);
     void Buchstabe_setzen(int spalte, int buchstabe);
     void Feld_zeigen(int cursor);
     void Kamm_zeigen();
@@ -224,6 +227,7 @@ private:
 
     std::string schluessel_ = "?";
     std::vector<double> kamm_;
+    std::vector<Analyse::VonHand::Wiederholung> wiederholungen_;
     bool feld_tippt_ = false;
 };
 

@@ -49,7 +49,8 @@ QString Teilersatz(const std::vector<VH::Wiederholung>& liste)
     for (int i = 0; i < 3; ++i)
         teile << QStringLiteral("%1 durch %2").arg(zahl[std::size_t(teiler[std::size_t(i)])]).arg(teiler[std::size_t(i)]);
     return QStringLiteral("Von den %1 Abständen sind %2 teilbar. Die Schlüssellänge teilt die Abstände echter "
-                          "Wiederholungen; zufällige Wiederholungen stören dabei nur wenig.")
+                          "Wiederholungen; zufällige stören dabei nur wenig. Enter auf einer Zeile wählt von ihren "
+                          "Teilern den, der die meisten Abstände teilt.")
         .arg(abstaende)
         .arg(teile.join(QStringLiteral(", ")));
 }
@@ -84,7 +85,8 @@ TSeiteVigenere::TSeiteVigenere(const TVonHandDaten& daten, QWidget* parent) : TV
     T_Wiederholungen->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     T_Wiederholungen->setWordWrap(false);
     T_Wiederholungen->setTextElideMode(Qt::ElideRight);
-    const std::vector<VH::Wiederholung> liste = VH::Wiederholungen(daten_.Text.Buchstaben);
+    wiederholungen_ = VH::Wiederholungen(daten_.Text.Buchstaben);
+    const std::vector<VH::Wiederholung>& liste = wiederholungen_;
     T_Wiederholungen->setRowCount(int(liste.size()));
     for (int z = 0; z < int(liste.size()); ++z) {
         const VH::Wiederholung& w = liste[std::size_t(z)];
@@ -98,6 +100,7 @@ TSeiteVigenere::TSeiteVigenere(const TVonHandDaten& daten, QWidget* parent) : TV
         Zelle(T_Wiederholungen, z, 2, teiler.isEmpty() ? QStringLiteral("–") : teiler.join(QStringLiteral(", ")),
               Qt::AlignLeft | Qt::AlignVCenter);
     }
+    T_Wiederholungen->installEventFilter(this);
     L_Teiler = Erklaerung(Teilersatz(liste), this);
     L_Teiler->setObjectName(QStringLiteral("L_Teiler"));
 
@@ -151,6 +154,7 @@ TSeiteVigenere::TSeiteVigenere(const TVonHandDaten& daten, QWidget* parent) : TV
             Laenge_setzen(laenge);
     });
     connect(D_Kamm, &TZiehdiagramm::Geklickt, this, [this](int k) { SE_Laenge->setValue(k + 1); });
+    connect(T_Wiederholungen, &QTableWidget::cellDoubleClicked, this, [this](int zeile, int) { Laenge_aus_Wiederholung(zeile); });
     connect(E_Schluessel, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int cursor = E_Schluessel->cursorPosition();
         const QString gross = text.toUpper();
@@ -184,6 +188,19 @@ void TSeiteVigenere::Laenge_setzen(int laenge)
     Kamm_zeigen();
     Spalte_zeigen();
     emit Geaendert();
+}
+
+void TSeiteVigenere::Laenge_aus_Wiederholung(int zeile)
+{
+    if (zeile < 0 || std::size_t(zeile) >= wiederholungen_.size())
+        return;
+    const auto zahl = VH::Teilerzahlen(wiederholungen_);
+    int beste = 0;
+    for (const int t : wiederholungen_[std::size_t(zeile)].Teiler)
+        if (beste == 0 || zahl[std::size_t(t)] >= zahl[std::size_t(beste)])
+            beste = t;
+    if (beste > 0)
+        SE_Laenge->setValue(beste);
 }
 
 void TSeiteVigenere::Buchstabe_setzen(int spalte, int buchstabe)
@@ -234,9 +251,17 @@ void TSeiteVigenere::Spalte_zeigen()
                   QStringLiteral("Spalte %1, um %2 zurückgeschoben").arg(j + 1).arg(verschiebung));
 }
 
-// Up and Down change the letter of the column at the cursor.
+// Up and Down change the letter of the column at the cursor; Enter on a repeated
+// group chooses the key length it suggests.
 bool TSeiteVigenere::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == T_Wiederholungen && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            Laenge_aus_Wiederholung(T_Wiederholungen->currentRow());
+            return true;
+        }
+    }
     if (watched == E_Schluessel && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !(key->modifiers() & ~Qt::KeypadModifier)) {

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -252,8 +253,17 @@ private slots:
             gesehen << Fokus() + QLatin1Char(' ') + QString::number(w->B_Uebernehmen->isEnabled());
             switch (Codealgo::Verfahren(verfahren)) {
             case Codealgo::Verfahren::Caesar:
-                for (int i = 0; i < 7; ++i)
-                    Taste(Qt::Key_Up);
+                Taste(Qt::Key_Up);
+                Taste(Qt::Key_Up);
+                gesehen << QString::fromLatin1(Klartext(w).left(20));
+                // The best of "Alle Verschiebungen", chosen with Enter: back to the shift.
+                Taste(Qt::Key_Z, Qt::AltModifier);
+                (void)QTest::qWaitFor([w] { return w->Caesar->CB_Beste->isChecked(); }, 2000);
+                Taste(Qt::Key_A, Qt::AltModifier);
+                Taste(Qt::Key_Home, Qt::ControlModifier);
+                Taste(Qt::Key_Return);
+                gesehen << Fokus() + QLatin1Char(' ') + QString::number(w->Caesar->SE_Verschiebung->value()) +
+                               QLatin1Char(' ') + QString::number(w->isVisible());
                 gesehen << QString::fromLatin1(Klartext(w).left(20));
                 break;
             case Codealgo::Verfahren::Schluesselwort: {
@@ -264,6 +274,14 @@ private slots:
                 // A letter typed and taken back, then each coded letter of the text its plain letter.
                 Tippen(QStringLiteral("q"));
                 nach_q = Klartext(w);
+                // The same plain letter for the next coded letter: both are marked.
+                const int naechste = w->Schluesselwort->T_Zuordnung->currentColumn();
+                Tippen(QStringLiteral("q"));
+                for (int c = 0; c < 26; ++c)
+                    if (w->Schluesselwort->T_Zuordnung->item(1, c)->data(Qt::AccessibleTextRole).toString().contains(
+                            QStringLiteral("zweimal")))
+                        gesehen << QStringLiteral("zweimal %1").arg(c == naechste ? QStringLiteral("die nächste") : QString(QLatin1Char(char('A' + c))));
+                Taste(Qt::Key_Z, Qt::ControlModifier);
                 Taste(Qt::Key_Z, Qt::ControlModifier);
                 nach_rueckgaengig = Klartext(w);
                 Taste(Qt::Key_Home);
@@ -331,15 +349,19 @@ private slots:
         const QByteArray code = QByteArray::fromStdString(f.Pane(Code)->Text());
         switch (Codealgo::Verfahren(verfahren)) {
         case Codealgo::Verfahren::Caesar:
-            QCOMPARE(gesehen, (QStringList{"SE_Verschiebung 1", QString::fromLatin1(Gross(klar.left(20))), "1", "0"}));
+            QCOMPARE(gesehen, (QStringList{"SE_Verschiebung 1",
+                                           QString::fromLatin1(Codiert(Codealgo::Verfahren::Caesar, klar.left(20), "5")),
+                                           "SE_Verschiebung 7 1", QString::fromLatin1(Gross(klar.left(20))), "1", "0"}));
             break;
         case Codealgo::Verfahren::Schluesselwort: {
-            QCOMPARE(gesehen, (QStringList{"SE_Verschiebung 1", "E_Schluesselwort 0", "T_Zuordnung", "ZAUBERWOT", "1", "0"}));
             // The first coded letter of the alphabet that the text holds shows as Q
             // everywhere; every other letter stays the coded one, small.
             char erster = 'A';
             while (!Gross(code).contains(erster))
                 ++erster;
+            QCOMPARE(gesehen, (QStringList{"SE_Verschiebung 1", "E_Schluesselwort 0", "T_Zuordnung",
+                                           QStringLiteral("zweimal %1").arg(QLatin1Char(erster)), "zweimal die nächste",
+                                           "ZAUBERWOT", "1", "0"}));
             QCOMPARE(nach_q.count('Q'), Gross(code).count(erster));
             QCOMPARE(Muster(nach_q, 10000).count(QLatin1Char('G')), Gross(code).count(erster));
             QCOMPARE(nach_rueckgaengig, Klein(code));
@@ -360,6 +382,64 @@ private slots:
         }
         QCOMPARE(QByteArray::fromStdString(f.Pane(Klar)->Text()), Gross(klar));
         QVERIFY(!f.Flag(Klar));
+    }
+
+
+    // A keyword fills the whole table at once; once the table is whole and
+    // changed, the field shows the shortest keyword that decodes the same.
+    void keywordFillsTheTable()
+    {
+        UseRealDialogs({TDialogKind::Form});
+        Fixture f;
+        f.Load(Code, "Rga Izsya");  // "Die Katze" with ZEBRA
+        QStringList gesehen;
+        QString kuerzestes;
+        WhenModal<TF_VonHand>([&](TF_VonHand* w) {
+            if (!Aktiv(w))
+                Failures() << QStringLiteral("\"Von Hand\" not active");
+            Taste(Qt::Key_S, Qt::AltModifier);
+            Tippen(QStringLiteral("zebra"));
+            gesehen << QString::fromLatin1(Klartext(w)) + QLatin1Char(' ') + QString::number(w->B_Uebernehmen->isEnabled());
+            w->Schluesselwort->Zuordnen('Y' - 'A', 'X' - 'A');
+            gesehen << QString::fromLatin1(Klartext(w)) + QLatin1Char(' ') + QString::number(w->B_Uebernehmen->isEnabled());
+            Taste(Qt::Key_O, Qt::AltModifier);
+            Taste(Qt::Key_Z, Qt::ControlModifier);
+            kuerzestes = w->Schluesselwort->E_Schluesselwort->text();
+            gesehen << QString::fromLatin1(Klartext(w));
+            w->reject();
+        });
+        f.Oeffnen();
+        QCOMPARE(Failures(), QStringList());
+        QCOMPARE(gesehen, (QStringList{"DIE KATZE 1", "DIE KATXE 1", "DIE KATZE"}));
+        QVERIFY2(kuerzestes.size() < 5, qPrintable(kuerzestes));
+        QCOMPARE(Codiert(Codealgo::Verfahren::Schluesselwort, "Die Katze", kuerzestes.toStdString()), QByteArray("RGA IZSYA"));
+    }
+
+    // Enter on a repeated group chooses the key length it suggests: THEFOX
+    // comes again after 12 letters, THE after 6 and 6; of 12's factors 2, 3
+    // and 6 divide all three distances, and 6 is the largest of them.
+    void lengthFromRepeats()
+    {
+        UseRealDialogs({TDialogKind::Form});
+        Fixture f;
+        f.Load(Code, "THEFOXTHEDOGTHEFOX");
+        int laenge = -1;
+        QString gruppe;
+        WhenModal<TF_VonHand>([&](TF_VonHand* w) {
+            if (!Aktiv(w))
+                Failures() << QStringLiteral("\"Von Hand\" not active");
+            Taste(Qt::Key_I, Qt::AltModifier);
+            Taste(Qt::Key_R, Qt::AltModifier);
+            Taste(Qt::Key_Home, Qt::ControlModifier);
+            gruppe = w->Vigenere->T_Wiederholungen->item(w->Vigenere->T_Wiederholungen->currentRow(), 0)->text();
+            Taste(Qt::Key_Return);
+            laenge = w->Vigenere->SE_Laenge->value();
+            w->reject();
+        });
+        f.Oeffnen();
+        QCOMPARE(Failures(), QStringList());
+        QCOMPARE(gruppe, QStringLiteral("THEFOX"));
+        QCOMPARE(laenge, 6);
     }
 
     // ---- Everyone can use it ----------------------------------------------------------
