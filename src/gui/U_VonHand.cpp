@@ -1,6 +1,7 @@
 #include "U_VonHand.h"
 
 #include "Background.h"
+#include "Codealgo.h"
 #include "ErrorDisplay.h"
 #include "ModalForm.h"
 #include "PaneText.h"
@@ -226,7 +227,17 @@ TVonHandSeite* TF_VonHand::Seite() const
 
 std::optional<std::string> TF_VonHand::Schluessel() const
 {
-    return Seite()->Schluessel();
+    // Only a key that the cipher's "Decodieren" prompt takes: read as it reads it, and tried.
+    auto schluessel = Seite()->Schluessel();
+    const auto verfahren = Analyse::Codealgo_Verfahren(Seite()->Verfahren());
+    try {
+        if (schluessel)
+            Codealgo::Umsetzen(*verfahren, Codealgo::Codierrichtung::Decodieren, {},
+                               Codealgo::Schluessel_Lesen(*verfahren, *schluessel));
+    } catch (const Exception&) {
+        schluessel.reset();
+    }
+    return schluessel;
 }
 
 void TF_VonHand::Seite_gezeigt()
