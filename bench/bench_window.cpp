@@ -15,9 +15,17 @@
 //   build/bench/bench_window            (runs offscreen unless QT_QPA_PLATFORM is set)
 //   build/bench/bench_window --langsam  (a slow stand-in for the core: the window's part alone)
 //   build/bench/bench_window --eine-zeile  (the text as one line of 16 MiB, as coded texts often come)
+//
+// "Analyse" → "Von Hand" on a 1 MiB coded text (--von-hand runs only this part):
+//  - how long the window takes from the menu command until it shows (goal: at most 300 ms);
+//  - on each page, how long a change of the key takes until "Klartext:" shows
+//    the new plain text of the first 20,000 letters, painted (goal: at most 50 ms);
+//    the median and the slowest of a few changes.
 #include "Codealgo.h"
 #include "DialogScript.h"
 #include "GermanText.h"
+#include "U_VonHand.h"
+#include "U_VonHand_Seiten.h"
 #include "U_io.h"
 
 #include <QApplication>
@@ -25,7 +33,9 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +47,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -108,6 +120,73 @@ qint64 LongestGap(const std::vector<qint64>& times, qint64 from, qint64 to)
     return std::max(longest, to - last);
 }
 
+// The processor time of the calling thread: on a machine that others share, it
+// shows what the GUI thread itself spent, where the time on the clock also
+// holds the waits for the processor.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Times a change of the key on the page shown until its plain text is painted.
+template <typename Change>
+void TimeChanges(TF_VonHand& w, const char* page, int times, Change change)
+{
+    std::vector<double> ms, cpu;
+    QElapsedTimer clock;
+    for (int i = 0; i < times; ++i) {
+        clock.start();
+        const double cpu0 = ThreadCpuMs();
+        change(i);
+        w.M_Klartext->viewport()->repaint();
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        cpu.push_back(ThreadCpuMs() - cpu0);
+        QApplication::processEvents();
+    }
+    std::printf("Von Hand, key change on \"%s\": median %.1f ms, slowest %.1f ms of %d (goal: <= 50 ms); "
+                "processor time of the GUI thread: median %.1f ms, most %.1f ms\n",
+                page, Median(ms), *std::max_element(ms.begin(), ms.end()), times, Median(cpu),
+                *std::max_element(cpu.begin(), cpu.end()));
+}
+
+// "Von Hand" on a coded pane: opening the window, then key changes on each page.
+void VonHand(TF_Vexaro& form)
+{
+    QElapsedTimer clock;
+    qint64 shown = -1;
+    double cpu0 = 0, cpuShown = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<TF_VonHand*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        poll.stop();
+        w->repaint();
+        shown = clock.elapsed();
+        cpuShown = ThreadCpuMs() - cpu0;
+        TimeChanges(*w, "Cäsar", 25, [w](int i) { w->Caesar->SE_Verschiebung->setValue(i + 1); });
+        w->TC_Seiten->setCurrentWidget(w->Schluesselwort);
+        TimeChanges(*w, "Schlüsselwort", 26, [w](int i) { w->Schluesselwort->Zuordnen(i, 25 - i); });
+        w->TC_Seiten->setCurrentWidget(w->Vigenere);
+        w->Vigenere->E_Schluessel->setFocus();
+        w->Vigenere->SE_Laenge->setValue(13);
+        TimeChanges(*w, "Vigenère", 20, [w](int) { QTest::keyClick(w->Vigenere->E_Schluessel, Qt::Key_Up); });
+        w->TC_Seiten->setCurrentWidget(w->Vertauschung);
+        w->Vertauschung->SE_Spalten->setValue(9);
+        TimeChanges(*w, "Vertauschung", 16, [w](int i) { w->Vertauschung->Verschieben(i % 8, 1); });
+        w->reject();
+    });
+    poll.start(1);
+    clock.start();
+    cpu0 = ThreadCpuMs();
+    form.MI_Analyse_VonHand->Action()->trigger();
+    std::printf("Von Hand, the window shown and painted after %lld ms (goal: <= 300 ms); processor time of the GUI "
+                "thread: %.1f ms\n",
+                static_cast<long long>(shown), cpuShown);
+}
+
 } // namespace
 
 static bool WriteHeldOutProse(const QString& name, qsizetype size, bool oneLine)
@@ -131,16 +210,34 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    bool slow = false, oneLine = false;
+    bool slow = false, oneLine = false, vonHand = false;
     for (int i = 1; i < argc; ++i) {
         slow = slow || std::strcmp(argv[i], "--langsam") == 0;
         oneLine = oneLine || std::strcmp(argv[i], "--eine-zeile") == 0;
+        vonHand = vonHand || std::strcmp(argv[i], "--von-hand") == 0;
     }
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir::setCurrent(dir.path())) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
+    }
+
+    {
+        // A 1 MiB coded text for "Von Hand"; the break behind its hints runs meanwhile, as it does for a user.
+        if (!WriteHeldOutProse(QString::fromLatin1(Codealgo::KlarDatei), 1 << 20, oneLine)) {
+            std::fprintf(stderr, "cannot write the text\n");
+            return 1;
+        }
+        Codealgo::Codieren_Vigenere("Geheimschrift");
+        TF_Vexaro form;
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            return 1;
+        form.M_Codetext->LoadFromFile(QString::fromLatin1(Codealgo::CodeDatei));
+        VonHand(form);
+        if (vonHand)
+            return 0;
     }
 
     // The pane takes the coded text as the file "Code.tmp" holds it: held-out

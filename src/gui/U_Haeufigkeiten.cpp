@@ -116,6 +116,37 @@ QSize TSaeulendiagramm::minimumSizeHint() const
     return {fm.averageCharWidth() * 40, fm.lineSpacing() * 8};
 }
 
+QRect TSaeulendiagramm::Flaeche(double& schritt, double& oben) const
+{
+    const QFontMetrics fm(font());
+    const int zeile = fm.lineSpacing();
+    schritt = Schritt(hoechstwert_ * faktor_) / faktor_;
+    oben = std::ceil(hoechstwert_ / schritt - 1e-9) * schritt;
+
+    // The legend on top, the category names and the axis title below, the values on the left.
+    int links = 0;
+    for (double wert = 0; wert <= oben + schritt / 2; wert += schritt)
+        links = std::max(links, fm.horizontalAdvance(Zahl(wert * faktor_, nachkommastellen_)));
+    links += fm.averageCharWidth() * 2;
+    return {links, zeile * 2, width() - links - fm.averageCharWidth() * 2, height() - zeile * 5};
+}
+
+int TSaeulendiagramm::KategorieBei(const QPoint& punkt) const
+{
+    double schritt = 0, oben = 0;
+    const QRect flaeche = Flaeche(schritt, oben);
+    if (kategorien_.isEmpty() || flaeche.width() < 10 || punkt.x() < flaeche.left() || punkt.x() > flaeche.right())
+        return -1;
+    const double gruppe = double(flaeche.width()) / double(kategorien_.size());
+    return std::min(int((punkt.x() - flaeche.left()) / gruppe), int(kategorien_.size()) - 1);
+}
+
+void TSaeulendiagramm::Hervorheben(int kategorie)
+{
+    hervorgehoben_ = kategorie;
+    update();
+}
+
 void TSaeulendiagramm::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -123,15 +154,9 @@ void TSaeulendiagramm::paintEvent(QPaintEvent*)
     const QFontMetrics fm(font());
     const QPalette& pal = palette();
     const int zeile = fm.lineSpacing();
-    const double schritt = Schritt(hoechstwert_ * faktor_) / faktor_;
-    const double oben = std::ceil(hoechstwert_ / schritt - 1e-9) * schritt;
-
-    // The legend on top, the category names and the axis title below, the values on the left.
-    int links = 0;
-    for (double wert = 0; wert <= oben + schritt / 2; wert += schritt)
-        links = std::max(links, fm.horizontalAdvance(Zahl(wert * faktor_, nachkommastellen_)));
-    links += fm.averageCharWidth() * 2;
-    const QRect flaeche(links, zeile * 2, width() - links - fm.averageCharWidth() * 2, height() - zeile * 5);
+    double schritt = 0, oben = 0;
+    const QRect flaeche = Flaeche(schritt, oben);
+    const int links = flaeche.left();
     if (flaeche.width() < 10 || flaeche.height() < 10 || kategorien_.isEmpty())
         return;
     const auto hoehe = [&](double wert) { return flaeche.bottom() - wert / oben * flaeche.height(); };
@@ -167,6 +192,11 @@ void TSaeulendiagramm::paintEvent(QPaintEvent*)
                    kategorien_[k]);
     }
     p.drawText(QRect(flaeche.left(), flaeche.bottom() + 2 + zeile, flaeche.width(), zeile), Qt::AlignCenter, achse_);
+    if (hervorgehoben_ >= 0 && hervorgehoben_ < kategorien_.size()) {
+        p.setPen(QPen(pal.color(QPalette::Text), 2, Qt::SolidLine));
+        p.drawRect(QRectF(flaeche.left() + gruppe * hervorgehoben_ + 1, flaeche.top(), gruppe - 2,
+                          flaeche.height() + zeile + 2));
+    }
 
     // The reference lines across, each named at its right end.
     for (const TLinie& linie : linien_) {

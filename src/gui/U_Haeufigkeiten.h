@@ -48,10 +48,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The category whose group of bars lies at a point (-1: none), for a chart
+    // that answers the mouse.
+    int KategorieBei(const QPoint& punkt) const;
+    // Frames one category's group of bars (-1: none).
+    void Hervorheben(int kategorie);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where the bars stand, and the top of the value axis.
+    QRect Flaeche(double& schritt, double& oben) const;
+
     QStringList kategorien_;
     std::vector<TReihe> reihen_;
     std::vector<TLinie> linien_;
@@ -59,6 +68,7 @@ private:
     double faktor_ = 1;
     int nachkommastellen_ = 0;
     QString achse_;
+    int hervorgehoben_ = -1;
 };
 
 class TF_Haeufigkeiten : public QDialog {

@@ -6,6 +6,7 @@
 #include "SysUtils.h"
 #include "U_Ergebnis.h"
 #include "U_Haeufigkeiten.h"
+#include "U_VonHand.h"
 #include "Version.h"
 
 #include <QFile>
@@ -289,15 +290,26 @@ void TF_Vexaro::MI_Analyse_BrechenClick()
         Uebernehmen(ergebnis);
 }
 
-void TF_Vexaro::Uebernehmen(const Analyse::Ergebnis& ergebnis)
+bool TF_Vexaro::Uebernehmen(const Analyse::Ergebnis& ergebnis)
 {
     const auto verfahren = Analyse::Codealgo_Verfahren(ergebnis.Verfahren);
     if (!verfahren || *verfahren == Codealgo::Verfahren::OneTimePad)
-        return;  // nothing to take over: no key was found
+        return false;  // nothing to take over: no key was found
     // The key is read as the cipher's own prompt would read it.
     const Codealgo::TSchluessel schluessel = Codealgo::Schluessel_Lesen(*verfahren, ergebnis.Schluessel);
-    if (Verwerfen_erlaubt(Klar_geaendert))
-        Ausfuehren(Decodierung(), *verfahren, schluessel);
+    if (!Verwerfen_erlaubt(Klar_geaendert))
+        return false;
+    Ausfuehren(Decodierung(), *verfahren, schluessel);
+    return true;
+}
+
+// Breaking by hand reads the coded pane as it stands; the window takes its
+// key over itself, and stays open when that fails.
+void TF_Vexaro::MI_Analyse_VonHandClick()
+{
+    if (const auto codetext = Codetext_mit_Buchstaben())
+        TF_VonHand(*codetext, Brechen_Routine, [this](const Analyse::Ergebnis& e) { return Uebernehmen(e); }, this)
+            .Zeigen();
 }
 
 // ---- About -----------------------------------------------------------------

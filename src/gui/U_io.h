@@ -52,6 +52,7 @@ public:
     TMenuItem* MI_Analyse = nullptr;
     TMenuItem* MI_Analyse_Haeufigkeiten = nullptr;
     TMenuItem* MI_Analyse_Brechen = nullptr;
+    TMenuItem* MI_Analyse_VonHand = nullptr;
     TMenuItem* MI_Fragezeichen = nullptr;
     TMenuItem* MI_About = nullptr;
     TLabel* L_Klartext = nullptr;
@@ -115,6 +116,7 @@ private:
     void MI_Decodieren_OneTimePadClick();
     void MI_Analyse_HaeufigkeitenClick();
     void MI_Analyse_BrechenClick();
+    void MI_Analyse_VonHandClick();
     void MI_AboutClick();
 
     // The discard question, asked only when the pane has changed.
@@ -149,8 +151,9 @@ private:
     std::optional<std::string> Codetext_mit_Buchstaben();
     // Runs the break in the background; false when it was cancelled.
     bool Im_Hintergrund_brechen(const std::string& codetext, Analyse::Ergebnis& ergebnis);
-    // Decodes the coded pane with the key found, as "Decodieren" does with a prompt.
-    void Uebernehmen(const Analyse::Ergebnis& ergebnis);
+    // Decodes the coded pane with the key found, as "Decodieren" does with a
+    // prompt; false when it did not (no key, or the discard question answered No).
+    bool Uebernehmen(const Analyse::Ergebnis& ergebnis);
 
     bool Klar_geaendert = false;
     bool Code_geaendert = false;

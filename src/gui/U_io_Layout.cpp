@@ -45,6 +45,7 @@ static constexpr TMenuItemDesc<F> MenuItems[] = {
     {&F::MI_Analyse_Haeufigkeiten, "MI_Analyse_Haeufigkeiten", "Häufigkeiten", &F::MI_Analyse,
      &F::MI_Analyse_HaeufigkeitenClick},
     {&F::MI_Analyse_Brechen, "MI_Analyse_Brechen", "Brechen", &F::MI_Analyse, &F::MI_Analyse_BrechenClick},
+    {&F::MI_Analyse_VonHand, "MI_Analyse_VonHand", "Von Hand", &F::MI_Analyse, &F::MI_Analyse_VonHandClick},
 
     {&F::MI_Fragezeichen, "MI_Fragezeichen", "?", nullptr, nullptr},
     {&F::MI_About, "MI_About", "About", &F::MI_Fragezeichen, &F::MI_AboutClick},

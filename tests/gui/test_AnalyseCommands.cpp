@@ -38,6 +38,7 @@ namespace {
 
 constexpr char Haeufigkeiten = 'h';
 constexpr char Brechen = 'b';
+constexpr char VonHand = 'v';
 
 const QString KeineBuchstaben = QStringLiteral("Der codierte Text enthält keine Buchstaben.");
 
@@ -184,7 +185,8 @@ private slots:
     {
         QTest::addColumn<char>("key");
         QTest::addColumn<QByteArray>("coded");
-        for (auto [entry, key] : {std::pair{"Häufigkeiten", Haeufigkeiten}, {"Brechen", Brechen}}) {
+        for (auto [entry, key] :
+             {std::pair{"Häufigkeiten", Haeufigkeiten}, {"Brechen", Brechen}, {"Von Hand", VonHand}}) {
             QTest::addRow("%s, empty", entry) << key << QByteArray();
             QTest::addRow("%s, digits, umlauts, sharp s", entry) << key << QByteArray("12 \xC4\xD6\xDC \xDF!\r\n");
             QTest::addRow("%s, letters only after a Ctrl-Z", entry) << key << QByteArray("1\x1A" "abc");

@@ -233,3 +233,27 @@ void StopBackgroundWork(TForm& window)
     if (TBackgroundRun* run = Runs().value(&window))
         run->Stop();
 }
+
+TBackgroundJob::TBackgroundJob(std::function<void(TBackgroundControl&)> work,
+                               std::function<void(std::exception_ptr)> done)
+    : receiver_(std::make_unique<QObject>())
+{
+    QObject* receiver = receiver_.get();
+    worker_ = std::thread([this, receiver, work = std::move(work), done = std::move(done)] {
+        std::exception_ptr error;
+        try {
+            work(control_);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!control_.stop_.load())
+            QMetaObject::invokeMethod(receiver, [done, error] { done(error); }, Qt::QueuedConnection);
+    });
+}
+
+TBackgroundJob::~TBackgroundJob()
+{
+    control_.stop_.store(true);
+    if (worker_.joinable())
+        worker_.join();
+}

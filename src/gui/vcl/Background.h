@@ -9,7 +9,12 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <thread>
+
+class QObject;
 
 class TForm;
 
@@ -32,6 +37,7 @@ public:
 
 private:
     friend class TBackgroundRun;
+    friend class TBackgroundJob;
     std::atomic<int> permille_{0};
     std::atomic<bool> stop_{false};
 };
@@ -50,3 +56,21 @@ bool RunInBackground(TForm& window, const TBackgroundTask& task, const std::func
 // For a window that closes: cancels its work in the background, if any, and
 // waits for it. Nothing happens without such work.
 void StopBackgroundWork(TForm& window);
+
+// Work on a worker thread that does not hold the window up: the user goes on
+// working meanwhile, and no progress dialog shows. It starts at once; once it
+// has run to its end, done runs on the GUI thread with the work's exception,
+// if it threw one. Destroying the job (with the window that owns it) cancels
+// the work through the stop flag and waits for it; done then never runs.
+class TBackgroundJob {
+public:
+    TBackgroundJob(std::function<void(TBackgroundControl&)> work, std::function<void(std::exception_ptr)> done);
+    ~TBackgroundJob();
+    TBackgroundJob(const TBackgroundJob&) = delete;
+    TBackgroundJob& operator=(const TBackgroundJob&) = delete;
+
+private:
+    TBackgroundControl control_;
+    std::unique_ptr<QObject> receiver_;  // done is delivered to it: it goes, and a late delivery with it
+    std::thread worker_;
+};
