@@ -226,7 +226,6 @@ void Reihe(const Zeile& z, const Sprachen& s, int anzahl, std::uint64_t saat, Su
         const Analyse::Paar p = Analyse::ZweiTexteEinBlock(code1, code2, fest, {}, abgebrochen);
         zeiten.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         gebrochen += p.Gebrochen;
-        if (std::getenv("ZT_DEBUG")) std::printf("DBG beleg %.1f sicher %.3f grund %d r %.3f\n", p.Beleg, p.Sicherheit, (int)p.Grund_, ohneBlock ? 0.0 : std::min(Richtig(klar1, p.Klartext1, std::min(n1,n2)), Richtig(klar2, p.Klartext2, std::min(n1,n2))));
         if (ohneBlock)
             continue;
         const std::size_t gemeinsam = std::min(n1, n2);
