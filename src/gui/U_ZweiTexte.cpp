@@ -47,7 +47,7 @@ QString Sprachname(Analyse::Sprache sprache)
     return QString::fromStdString(Analyse::Name(sprache));
 }
 
-// "Deutsch" -> "deutsche", for "zwei deutsche Texte".
+// "deutsch", for "zu zwei deutschen Texten".
 QString Adjektiv(Analyse::Sprache sprache)
 {
     return sprache == Analyse::Sprache::Deutsch ? QStringLiteral("deutsch") : QStringLiteral("englisch");
@@ -178,8 +178,8 @@ QString TF_ZweiTexte::Begruendung(const Paar& p)
     if (p.Block.empty())
         return saetze.join(QLatin1Char(' '));
     const QString paar = p.Sprache1 == p.Sprache2
-        ? QStringLiteral("zwei %1e Texte").arg(Adjektiv(p.Sprache1))
-        : QStringLiteral("einen %1en und einen %2en Text").arg(Adjektiv(p.Sprache1), Adjektiv(p.Sprache2));
+        ? QStringLiteral("zwei %1en Texten").arg(Adjektiv(p.Sprache1))
+        : QStringLiteral("einem %1en und einem %2en Text").arg(Adjektiv(p.Sprache1), Adjektiv(p.Sprache2));
     if (p.Beleg > 0)
         saetze << QStringLiteral("Beleg: %1 Bit. Der Abstand der Codetexte passt 2 hoch %1 mal besser zu %2 als zu "
                                  "zwei verschiedenen Blöcken. Ab 32 Bit gilt der Block als derselbe; so viel erreichen "
@@ -316,6 +316,9 @@ TF_ZweiTexte::TF_ZweiTexte(std::string code1, std::string code2, Paar paar, bool
     connect(LB_Stellen, &QListWidget::currentRowChanged, this,
             [this](int row) { B_Festlegen->setEnabled(row >= 0 && !sucht_); });
 
+    // The texts take the room; the list of places shows a few at a time.
+    M_Texte->setMinimumHeight(QFontMetrics(M_Texte->font()).lineSpacing() * 13);
+    LB_Stellen->setMaximumHeight(fontMetrics().lineSpacing() * 7);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(L_Urteil);
     layout->addLayout(felder, 1);
@@ -410,7 +413,7 @@ bool TF_ZweiTexte::Neu_suchen(const std::string& code1, const std::string& code2
                               const std::vector<Analyse::Festlegung>& fest, bool fenstertext)
 {
     const TBackgroundTask aufgabe{QStringLiteral("Zwei Texte, ein Block"), QStringLiteral("Vexaro sucht die beiden Texte."),
-                                  QStringLiteral("Abbrechen")};
+                                  QStringLiteral("Abbrechen"), Fortschritt_nach};
     Paar neu;
     bool abgebrochen = false;
     struct Suchend {

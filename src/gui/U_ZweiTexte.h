@@ -7,9 +7,11 @@
 #pragma once
 
 #include "Analyse.h"
+#include "Background.h"
 #include "DialogScript.h"
 
 #include <QDialog>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ public:
     TModalResult Zeigen();
     TDialogShown Beschreibung() const;
     const Analyse::Paar& Gefunden() const { return paar_; }
+    // How long a search in the window runs before its progress dialog shows.
+    static inline std::chrono::milliseconds Fortschritt_nach = StandardShowAfter;
 
     // The verdict and the reasons, for the window and the dialog script.
     static QString Urteil(const Analyse::Paar& paar, bool mitText);

@@ -137,6 +137,7 @@ const MenuRow MenuTree[] = {
     {"MI_Analyse", 3, -1, "&Analyse", 'A'},
     {"MI_Analyse_Haeufigkeiten", 3, 0, "&Häufigkeiten", 'H'},
     {"MI_Analyse_Brechen", 3, 1, "&Brechen", 'B'},
+    {"MI_Analyse_ZweiTexte", 3, 2, "&Zwei Texte, ein Block", 'Z'},
     {"MI_Fragezeichen", 4, -1, "?", 0},
     {"MI_About", 4, 0, "&About", 'A'},
 };
@@ -250,8 +251,8 @@ private slots:
                            "&Klartext Speichern...", "&Codiertext Speichern...", "-", "&Beenden"};
         QTest::newRow("menu bar") << QStringList{"&Datei", "Codieren", "Decodieren", "Analyse", "?"}
                                   << QStringList{"&Datei", "&Codieren", "D&ecodieren", "&Analyse", "?"};
-        QTest::newRow("menu Analyse") << QStringList{"Häufigkeiten", "Brechen"}
-                                      << QStringList{"&Häufigkeiten", "&Brechen"};
+        QTest::newRow("menu Analyse") << QStringList{"Häufigkeiten", "Brechen", "Zwei Texte, ein Block"}
+                                      << QStringList{"&Häufigkeiten", "&Brechen", "&Zwei Texte, ein Block"};
     }
 
     void assignAccessKeys()
