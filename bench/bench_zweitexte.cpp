@@ -8,7 +8,8 @@
 //   build/bench/bench_zweitexte [--rows=TEXT] [--count=N] [--lang=de,en,mix] [--seed=N] [--show]
 //
 // --count sets the pairs per cell (default 200; the rows without a shared pad run
-// five times as many), --show prints the pairs called broken with fewer than 90 % right.
+// twice as many), --show prints the pairs called broken with fewer than 90 % right.
+// The times are those of the thread that searches (CPU time), and on the clock.
 #include "Analyse.h"
 #include "Codealgo.h"
 
@@ -26,12 +27,21 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using Codealgo::Codierrichtung;
 using Clock = std::chrono::steady_clock;
 
 bool zeigen = false;
+
+double Rechenzeit()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 bool IstBuchstabe(char c)
 {
@@ -186,10 +196,10 @@ void Reihe(const Zeile& z, const Sprachen& s, int anzahl, std::uint64_t saat, Su
 {
     std::mt19937_64 zufall(saat);
     int erfuellt = 0, gebrochen = 0, schlecht = 0;
-    std::vector<double> zeiten, anteile;
+    std::vector<double> zeiten, rechenzeiten, anteile;
     const bool ohneBlock = z.art != Art::Derselbe;
     if (ohneBlock)
-        anzahl *= 5;
+        anzahl *= 2;  // 400 a cell: 1,200 pairs a row in the three cells
     for (int k = 0; k < anzahl; ++k) {
         std::size_t n1 = z.n1, n2 = z.n2;
         if (ohneBlock)
@@ -222,8 +232,10 @@ void Reihe(const Zeile& z, const Sprachen& s, int anzahl, std::uint64_t saat, Su
                 fest.push_back(f);
         }
         const auto start = Clock::now();
+        const double rechnen = Rechenzeit();
         bool abgebrochen = false;
         const Analyse::Paar p = Analyse::ZweiTexteEinBlock(code1, code2, fest, {}, abgebrochen);
+        rechenzeiten.push_back(Rechenzeit() - rechnen);
         zeiten.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         gebrochen += p.Gebrochen;
         if (ohneBlock)
@@ -243,11 +255,12 @@ void Reihe(const Zeile& z, const Sprachen& s, int anzahl, std::uint64_t saat, Su
     summe.gebrochenSchlecht += schlecht;
     const double n = anzahl;
     if (ohneBlock)
-        std::printf("%-26s %-4s %5d  %8s  %6d  %8s  %7.3f s %7.3f s  (goal: %s)\n", z.name, s.name, anzahl, "-",
-                    gebrochen, "-", Median(zeiten), *std::max_element(zeiten.begin(), zeiten.end()), z.ziel);
+        std::printf("%-26s %-4s %5d  %8s  %6d  %8s  %7.3f s %7.3f s %7.3f s  (goal: %s)\n", z.name, s.name, anzahl, "-",
+                    gebrochen, "-", Median(rechenzeiten), Median(zeiten), *std::max_element(zeiten.begin(), zeiten.end()),
+                    z.ziel);
     else
-        std::printf("%-26s %-4s %5d  %6.1f %%  %6d  %6.1f %%  %7.3f s %7.3f s  (goal: %s)\n", z.name, s.name, anzahl,
-                    100 * erfuellt / n, gebrochen, 100 * Median(anteile), Median(zeiten),
+        std::printf("%-26s %-4s %5d  %6.1f %%  %6d  %6.1f %%  %7.3f s %7.3f s %7.3f s  (goal: %s)\n", z.name, s.name,
+                    anzahl, 100 * erfuellt / n, gebrochen, 100 * Median(anteile), Median(rechenzeiten), Median(zeiten),
                     *std::max_element(zeiten.begin(), zeiten.end()), z.ziel);
     std::fflush(stdout);
 }
@@ -260,9 +273,11 @@ void Lang(Korpus& korpus)
     const std::string block = Zufallsbuchstaben(zufall, 10000);
     const std::string code1 = Codieren(klar1, block), code2 = Codieren(klar2, block);
     auto start = Clock::now();
+    const double rechnen = Rechenzeit();
     const Analyse::Paar p = Analyse::ZweiTexteEinBlock(code1, code2);
     const double sekunden = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("10,000 letters each: %.2f s, %.1f %% / %.1f %% right, %s (goal: <= 5 s)\n", sekunden,
+    std::printf("10,000 letters each: %.2f s CPU, %.2f s on the clock, %.1f %% / %.1f %% right, %s (goal: <= 5 s)\n",
+                Rechenzeit() - rechnen, sekunden,
                 100 * Richtig(klar1, p.Klartext1, 10000), 100 * Richtig(klar2, p.Klartext2, 10000),
                 p.Gebrochen ? "broken" : "not broken");
     double laengste = 0;
@@ -324,10 +339,10 @@ int main(int argc, char** argv)
 
     if (lang)
         Lang(de1);
-    std::printf("\n%-26s %-4s %5s  %8s  %6s  %8s  %9s %9s\n", "row", "lang", "pairs", "goal met", "broken",
-                "median", "median", "max");
+    std::printf("\n%-26s %-4s %5s  %8s  %6s  %8s  %9s %9s %9s\n", "row", "lang", "pairs", "goal met", "broken",
+                "median", "cpu med", "median", "max");
     std::printf("  (goal met: share of pairs meeting the row's goal; broken: pairs called broken;\n"
-                "   median: of the share right in the worse of the two texts; then the times)\n");
+                "   median: of the share right in the worse of the two texts; then the times: CPU, clock, clock)\n");
     Summe summe;
     for (const Zeile& z : Zeilen) {
         if (!reihen.empty() && std::string(z.name).find(reihen) == std::string::npos)

@@ -30,7 +30,7 @@ constexpr double BelegSchwelle = 32;
 // The mean probability of the letters found that a pair needs to be called broken.
 constexpr double SicherheitSchwelle = 0.95;
 // Histories kept per place, and for choosing the languages on the first letters.
-constexpr std::size_t Breite = 1000;
+constexpr std::size_t Breite = 500;
 constexpr std::size_t SprachProbe = 200, SprachBreite = 200;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
