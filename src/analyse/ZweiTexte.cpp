@@ -27,8 +27,14 @@ constexpr double GleichAnteil = 0.5;
 // 2^30 pairs (Markov's inequality); 2 bits more for choosing among four pairs of
 // languages.
 constexpr double BelegSchwelle = 32;
-// The mean probability of the letters found that a pair needs to be called broken.
-constexpr double SicherheitSchwelle = 0.95;
+// The mean probability of the letters found that a pair needs to be called broken:
+// 0.95, and more for short texts, whose few letters make that mean less sure (on
+// held-out prose of 100 letters a mean of 0.95 to 0.967 still came with 82 to 89 %
+// of the letters right now and then).
+double SicherheitSchwelle(std::size_t n)
+{
+    return 0.95 + 2.5 / static_cast<double>(n);
+}
 // Histories kept per place, and for choosing the languages on the first letters.
 constexpr std::size_t Breite = 500;
 constexpr std::size_t SprachProbe = 200, SprachBreite = 200;
@@ -158,7 +164,7 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
         p.Grund_ = Paar::Grund::ZuKurz;
     else if (p.Beleg < BelegSchwelle)
         p.Grund_ = Paar::Grund::NichtDerselbeBlock;
-    else if (p.Sicherheit < SicherheitSchwelle)
+    else if (p.Sicherheit < SicherheitSchwelle(n))
         p.Grund_ = Paar::Grund::Unsicher;
     else
         p.Gebrochen = true;

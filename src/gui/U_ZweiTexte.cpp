@@ -25,13 +25,13 @@ using Analyse::Paar;
 
 const char* const BeispielText1 =
     "Wir treffen uns heute am Abend in der Stadt bei dem alten Haus an der Kirche. Du sollst aber allein "
-    "kommen und keinem Menschen etwas davon sagen, auch nicht deinem Bruder. Wenn dich einer fragt, was du "
-    "machst, dann sag einfach, dass du noch einen Freund besuchen willst. Ich werde dort auf dich warten.";
+    "kommen und keinem Menschen etwas davon sagen, auch nicht deinem Bruder. Wenn dich einer fragt, wohin du "
+    "gehst, dann sag einfach, dass du noch einen Freund besuchen willst. Ich werde dort auf dich warten.";
 const char* const BeispielText2 =
     "Der Markt in der Stadt ist jeden Morgen voller Menschen. Die Bauern aus den Dörfern bringen Obst, "
     "Gemüse und frische Milch. Neben der Schule gibt es den besten Wein, und die Frau dort erzählt allen "
-    "Leuten eine Geschichte aus ihrer Kindheit. Wer früh kommt, bekommt die besten Sachen und dazu noch "
-    "einen Kaffee.";
+    "Kindern eine Geschichte aus ihrer Jugend. Wer früh kommt, bekommt die besten Sachen und noch einen "
+    "Kaffee dazu.";
 
 namespace {
 

@@ -3,6 +3,7 @@
 // dialogs are scripted.
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
+#include "Cp1252.h"
 #include "U_ZweiTexte.h"
 
 #include <QDir>
@@ -22,7 +23,10 @@ const QString Text1 = QStringLiteral(
     "Wir treffen uns heute am Abend in der Stadt bei dem alten Haus an der Kirche. Du sollst aber allein kommen "
     "und keinem Menschen etwas davon sagen, auch nicht deinem Bruder.\r\nWenn dich einer fragt, was du machst, "
     "dann sag einfach, dass du noch einen Freund besuchen willst.");
-const QString Text2 = QString::fromUtf8(BeispielText2);
+const QString Text2 = QString::fromUtf8(
+    "Der Markt in der Stadt ist jeden Morgen voller Menschen. Die Bauern aus den Dörfern bringen Obst, Gemüse und "
+    "frische Milch. Neben der Schule gibt es den besten Wein, und die Frau dort erzählt allen Leuten eine Geschichte "
+    "aus ihrer Kindheit. Wer früh kommt, bekommt die besten Sachen und dazu noch einen Kaffee.");
 
 bool IstBuchstabe(char c)
 {
@@ -75,7 +79,7 @@ private slots:
         UseRealDialogs({TDialogKind::Form});
         const KeinFortschritt ohne;
         CipherWindow f;
-        const QByteArray klar1 = Text1.toLatin1(), klar2 = Text2.toLatin1();
+        const QByteArray klar1 = Cp1252::Encode(Text1).c_str(), klar2 = Cp1252::Encode(Text2).c_str();
         QByteArray block;
         for (int i = 0; i < 300; ++i)
             block += char('A' + (i * 7 + i * i) % 26);
@@ -184,8 +188,8 @@ private slots:
                                               "die mit demselben Block codiert sind."));
         QCOMPARE(verdict, QStringLiteral("Beide Texte lesen sich wie Deutsch: Sie wurden mit demselben Block codiert."));
         QVERIFY(broken);
-        // 241 letters in text 1: 48 groups of five and one letter.
-        QCOMPARE(block.size(), 241 + 48);
+        // 242 letters in text 1: 48 groups of five and two letters.
+        QCOMPARE(block.size(), 242 + 48);
         QVERIFY(!takeOver);
         QCOMPARE(hint, QStringLiteral("Das Beispiel ist nicht der codierte Text des Hauptfensters: „Übernehmen“ gilt nur "
                                       "für diesen."));
