@@ -190,7 +190,7 @@ QString TF_ZweiTexte::Begruendung(const Paar& p)
                                  "als zu %2 (ab 32 Bit gälte der Block als derselbe).")
                       .arg(Zahl(p.Beleg, 0), paar);
     saetze << QStringLiteral("Sicherheit: Etwa %1 % der gefundenen Buchstaben dürften stimmen; „gebrochen“ heißt "
-                             "ein Paar ab 95 %.")
+                             "ein Paar ab 95 %, bei kurzen Texten ab etwas mehr.")
                   .arg(Zahl(100 * p.Sicherheit, 0));
     return saetze.join(QLatin1Char(' '));
 }
