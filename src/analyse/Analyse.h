@@ -74,6 +74,74 @@ Ergebnis Brechen(const std::string& Codetext);
 // it was cancelled.
 Ergebnis Brechen(const std::string& Codetext, const Steuerung& steuerung, bool& Abgebrochen);
 
+// ---- Two texts coded with one pad ----
+//
+// A One Time Pad used twice gives both texts away: letter by letter the two coded
+// texts differ by the difference of their plain texts (the pad cancels out), and
+// two texts of a language whose difference that is are, with their word gaps, few.
+// The i-th letter of each text was moved by the i-th pad letter; every other byte
+// takes no pad letter and stays in place.
+
+struct Paar {
+    bool Gebrochen = false;     // both texts read as language with the pad found
+    std::string Klartext1;      // each as "Decodieren → One Time Pad" with that pad gives it:
+    std::string Klartext2;      //   letters in upper case, every other character in place
+    std::string Block;          // the pad's letters A–Z, one per letter of the shorter text
+
+    // Why the pair was not broken (Keiner when it was).
+    enum class Grund {
+        Keiner,
+        Leer,                // a text without letters
+        ZuKurz,              // too few common letters to tell anything
+        Gleich,              // the coded texts are (nearly) the same text: any text fits
+        NichtDerselbeBlock,  // the difference looks random: two pads, or no language
+        Unsicher,            // the same pad, but the texts found are not yet sure
+    };
+    Grund Grund_ = Grund::Keiner;
+    Sprache Sprache1 = Sprache::Deutsch;  // the language each text reads as
+    Sprache Sprache2 = Sprache::Deutsch;
+    std::size_t Buchstaben1 = 0;  // letters of each coded text
+    std::size_t Buchstaben2 = 0;
+    // Places where both coded texts hold the same letter: there the plain letters are
+    // equal too. Expected share for one pad about the index of coincidence of the
+    // language (0.076 in German), for two pads 1/26 (0.038).
+    std::size_t GleicheStellen = 0;
+    // How much likelier the difference of the coded texts is for two texts of the
+    // languages found than for two pads, in bits (log2 of the odds): two pads reach
+    // 30 bits in fewer than one of a billion pairs.
+    double Beleg = 0;
+    // The share of letters the texts found are expected to have right (0 to 1),
+    // from how clearly each letter won over the other letters possible there.
+    double Sicherheit = 0;
+};
+
+// A guessed word (its letters A–Z; other characters are word gaps, umlauts are
+// passed by as the ciphers do) fixed at a place of text 1 or 2: Stelle counts the
+// letters of that text before the word's first letter.
+struct Festlegung {
+    int Text = 1;  // 1 or 2
+    std::size_t Stelle = 0;
+    std::string Wort;
+};
+
+Paar ZweiTexteEinBlock(const std::string& Codetext1, const std::string& Codetext2);
+// As above, with letters the user fixed (a fixed place beyond the common letters is
+// left out), progress reports and a way to cancel as Brechen has them.
+Paar ZweiTexteEinBlock(const std::string& Codetext1, const std::string& Codetext2,
+                       const std::vector<Festlegung>& festgelegt, const Steuerung& steuerung, bool& Abgebrochen);
+
+// A place where a guessed word fits: a word (or words) of the same length and gaps
+// in text Text, within the common letters, and what the other text shows there.
+struct Wortstelle {
+    int Text = 1;
+    std::size_t Stelle = 0;       // letters of that text before the word
+    std::string Gegenueber;       // the other text's letters there, with its gaps as blanks
+    double Bewertung = 0;         // how well they read as language, bits per letter (higher: better)
+};
+// The places where the word fits, best first (at most hoechstens).
+std::vector<Wortstelle> WortStellen(const std::string& Codetext1, const std::string& Codetext2,
+                                    const std::string& Wort, std::size_t hoechstens = 20);
+
 // ---- Statistics for showing them (cheap; no breaking) ----
 
 using Verteilung = std::array<double, 26>;  // shares of A..Z, summing to 1 (all 0 without letters)

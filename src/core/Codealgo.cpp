@@ -726,6 +726,30 @@ void Codieren_OneTimePad(const std::string& Blockdatei)
     ziel.Close();
 }
 
+std::string Block_Ziehen(std::size_t n)
+{
+    std::string block(n, '\0');
+    ZufallsFolge(block.data(), n);
+    for (char& c : block)
+        c = static_cast<char>('A' + c);
+    return block;
+}
+
+void Block_Speichern(const std::string& Blockdatei, std::string_view Buchstaben)
+{
+    OsFile::FileId vorhanden;
+    if (OsFile::Identify(Blockdatei, vorhanden) == 0 && IstAustauschdatei(vorhanden))
+        throw Exception(BlockIstAustauschdatei);
+    std::string folge(Buchstaben);
+    for (char& c : folge)
+        c = static_cast<char>(Buchstabenwert(c));
+    const TGeschriebenerBlock block = BlockSchreiben(Blockdatei, folge);
+    if (IstAustauschdatei(block.datei)) {
+        OsFile::Remove(block.name);
+        throw Exception(BlockIstAustauschdatei);
+    }
+}
+
 void Decodieren_OneTimePad(const std::string& Blockdatei)
 {
     // Pad and text are checked before "Klar.tmp" is created, so that a pad that is

@@ -99,6 +99,15 @@ void Codieren_OneTimePad(const std::string& Blockdatei);
 // letters.
 void Decodieren_OneTimePad(const std::string& Blockdatei);
 
+// n pad letters A-Z, drawn as "Codieren → One Time Pad" draws them from the
+// system's cryptographic random source.
+std::string Block_Ziehen(std::size_t n);
+
+// Saves pad letters (A-Z) as a pad file, laid out and protected as
+// Codieren_OneTimePad writes its pad, whole or not at all; a name that is an
+// exchange file is refused in the same way.
+void Block_Speichern(const std::string& Blockdatei, std::string_view Buchstaben);
+
 // ---- The same letter rules in memory ----
 //
 // Each gives exactly what the cipher's routine above writes into its target when

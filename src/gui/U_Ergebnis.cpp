@@ -152,6 +152,7 @@ QString Urteil(const Ergebnis& e)
 
 QString Begruendung(const Ergebnis& e)
 {
+    if (e.Verfahren == Chiffre::OneTimePad && !e.Gebrochen) return Saetze({Befund(e), QStringLiteral("Wurde derselbe Block für einen zweiten Text benutzt, hilft „Analyse → Zwei Texte, ein Block“.")});
     if (e.Gebrochen)
         return Saetze({Befund(e), Bewertung(e)});
     if (e.Verfahren == Chiffre::OneTimePad)

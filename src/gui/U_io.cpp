@@ -7,6 +7,7 @@
 #include "U_Ergebnis.h"
 #include "U_Haeufigkeiten.h"
 #include "U_VonHand.h"
+#include "U_ZweiTexte.h"
 #include "Version.h"
 
 #include <QFile>
@@ -225,12 +226,22 @@ void TF_Vexaro::MI_Decodieren_VertauschungClick()
 // Each encoding draws a new pad and saves it under a name the user chooses.
 // The dialog then offers the last folder but never the last pad's name: that
 // pad is the key to the last message and must not be overwritten by a slip.
-void TF_Vexaro::MI_Codieren_OneTimePadClick()
+QString TF_Vexaro::Blockdatei_waehlen()
 {
-    if (!Verwerfen_erlaubt(Code_geaendert) || !SD_OneTimePad->Execute())
-        return;
+    if (!SD_OneTimePad->Execute())
+        return {};
     const QString blockdatei = SD_OneTimePad->FileName;
     SD_OneTimePad->FileName = QFileInfo(blockdatei).absolutePath() + QLatin1Char('/') + BlockMuster;
+    return blockdatei;
+}
+
+void TF_Vexaro::MI_Codieren_OneTimePadClick()
+{
+    if (!Verwerfen_erlaubt(Code_geaendert))
+        return;
+    const QString blockdatei = Blockdatei_waehlen();
+    if (blockdatei.isEmpty())
+        return;
     Ausfuehren(Codierung(), Codealgo::Verfahren::OneTimePad, {0, blockdatei.toUtf8().toStdString()});
 }
 
@@ -310,6 +321,49 @@ void TF_Vexaro::MI_Analyse_VonHandClick()
     if (const auto codetext = Codetext_mit_Buchstaben())
         TF_VonHand(*codetext, Brechen_Routine, [this](const Analyse::Ergebnis& e) { return Uebernehmen(e); }, this)
             .Zeigen();
+}
+
+// "Zwei Texte, ein Block": the coded pane is text 1, a coded file text 2. The
+// search reads both as they stand and writes nothing; only "Übernehmen" saves
+// the pad found and decodes the pane with it.
+void TF_Vexaro::MI_Analyse_ZweiTexteClick()
+{
+    const std::string code1 = M_Codetext->Text();
+    const bool mitText = Analyse::Buchstabenzahl(code1) > 0;
+    std::string code2;
+    Analyse::Paar paar;
+    if (mitText) {
+        if (!OD_ZweiterCodetext->Execute())
+            return;
+        TMemo gelesen(nullptr);  // read as "Codiertext Öffnen..." reads a file
+        gelesen.LoadFromFile(OD_ZweiterCodetext->FileName);
+        code2 = gelesen.Text();
+        const TBackgroundTask aufgabe{QStringLiteral("Zwei Texte, ein Block"),
+                                      QStringLiteral("Vexaro sucht die beiden Texte."), QStringLiteral("Abbrechen"),
+                                      Fortschritt_nach};
+        bool abgebrochen = false;
+        const bool fertig = RunInBackground(*this, aufgabe, [&](TBackgroundControl& control) {
+            const Analyse::Steuerung steuerung{[&control](double anteil) { control.Progress(anteil); }, &control.Stop()};
+            paar = Analyse::ZweiTexteEinBlock(code1, code2, {}, steuerung, abgebrochen);
+        });
+        if (!fertig || abgebrochen)
+            return;
+    }
+    TF_ZweiTexte fenster(code1, code2, paar, mitText, this);
+    if (fenster.Zeigen() == TModalResult::mrOk)
+        Block_uebernehmen(fenster.Gefunden().Block);
+}
+
+void TF_Vexaro::Block_uebernehmen(const std::string& block)
+{
+    if (block.empty() || !Verwerfen_erlaubt(Klar_geaendert))
+        return;
+    const QString blockdatei = Blockdatei_waehlen();
+    if (blockdatei.isEmpty())
+        return;
+    const std::string name = blockdatei.toUtf8().toStdString();
+    Codealgo::Block_Speichern(name, block);
+    Ausfuehren(Decodierung(), Codealgo::Verfahren::OneTimePad, {0, name});
 }
 
 // ---- About -----------------------------------------------------------------

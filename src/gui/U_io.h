@@ -53,6 +53,7 @@ public:
     TMenuItem* MI_Analyse_Haeufigkeiten = nullptr;
     TMenuItem* MI_Analyse_Brechen = nullptr;
     TMenuItem* MI_Analyse_VonHand = nullptr;
+    TMenuItem* MI_Analyse_ZweiTexte = nullptr;
     TMenuItem* MI_Fragezeichen = nullptr;
     TMenuItem* MI_About = nullptr;
     TLabel* L_Klartext = nullptr;
@@ -65,6 +66,7 @@ public:
     TSaveDialog* SD_Codetext = nullptr;
     TSaveDialog* SD_OneTimePad = nullptr;
     TOpenDialog* OD_OneTimePad = nullptr;
+    TOpenDialog* OD_ZweiterCodetext = nullptr;
 
     bool IsKlarGeaendert() const { return Klar_geaendert; }
     bool IsCodeGeaendert() const { return Code_geaendert; }
@@ -117,6 +119,7 @@ private:
     void MI_Analyse_HaeufigkeitenClick();
     void MI_Analyse_BrechenClick();
     void MI_Analyse_VonHandClick();
+    void MI_Analyse_ZweiTexteClick();
     void MI_AboutClick();
 
     // The discard question, asked only when the pane has changed.
@@ -154,6 +157,12 @@ private:
     // Decodes the coded pane with the key found, as "Decodieren" does with a
     // prompt; false when it did not (no key, or the discard question answered No).
     bool Uebernehmen(const Analyse::Ergebnis& ergebnis);
+    // The pad's save dialog; the name chosen, empty when cancelled. Offers the
+    // folder of the last pad next time, never its name.
+    QString Blockdatei_waehlen();
+    // Saves a pad found (its letters A-Z) with the pad's save dialog and decodes
+    // the coded pane with it, as "Decodieren" → "One Time Pad" does.
+    void Block_uebernehmen(const std::string& block);
 
     bool Klar_geaendert = false;
     bool Code_geaendert = false;

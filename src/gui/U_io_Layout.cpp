@@ -46,6 +46,8 @@ static constexpr TMenuItemDesc<F> MenuItems[] = {
      &F::MI_Analyse_HaeufigkeitenClick},
     {&F::MI_Analyse_Brechen, "MI_Analyse_Brechen", "Brechen", &F::MI_Analyse, &F::MI_Analyse_BrechenClick},
     {&F::MI_Analyse_VonHand, "MI_Analyse_VonHand", "Von Hand", &F::MI_Analyse, &F::MI_Analyse_VonHandClick},
+    {&F::MI_Analyse_ZweiTexte, "MI_Analyse_ZweiTexte", "Zwei Texte, ein Block", &F::MI_Analyse,
+     &F::MI_Analyse_ZweiTexteClick},
 
     {&F::MI_Fragezeichen, "MI_Fragezeichen", "?", nullptr, nullptr},
     {&F::MI_About, "MI_About", "About", &F::MI_Fragezeichen, &F::MI_AboutClick},
@@ -71,6 +73,8 @@ static constexpr TFileDialogDesc<F, TOpenDialog> OpenDialogs[] = {
     {&F::OD_Klartext, "OD_Klartext", "kla", "*.kla", KlartextFilter},
     {&F::OD_Codetext, "OD_Codetext", "cod", "*.cod", CodetextFilter},
     {&F::OD_OneTimePad, "OD_OneTimePad", "otp", "*.otp", OneTimePadFilter, "One-Time-Pad öffnen", ofNoChangeDir},
+    {&F::OD_ZweiterCodetext, "OD_ZweiterCodetext", "cod", "*.cod", CodetextFilter, "Zweiten Codetext öffnen",
+     ofNoChangeDir},
 };
 
 static constexpr TFileDialogDesc<F, TSaveDialog> SaveDialogs[] = {

@@ -279,7 +279,8 @@ private slots:
             "Block nicht brechen.", "Verfahren: One Time Pad",
             QStringLiteral("Begründung: Der Koinzidenzindex 0,039 ist der zufälliger Buchstaben (0,038); Deutsch hat "
                            "%1, Englisch %2. So gleichmäßig macht die Buchstaben auch ein Vigenère-Schlüssel, der "
-                           "für die Länge des Textes zu lang ist.")
+                           "für die Länge des Textes zu lang ist. Wurde derselbe Block für einen zweiten Text "
+                           "benutzt, hilft „Analyse → Zwei Texte, ein Block“.")
                 .arg(QLocale(QLocale::German).toString(Analyse::Sprachkoinzidenz(Sprache::Deutsch), 'f', 3),
                      QLocale(QLocale::German).toString(Analyse::Sprachkoinzidenz(Sprache::Englisch), 'f', 3))}
                                        << false;

@@ -138,6 +138,7 @@ const MenuRow MenuTree[] = {
     {"MI_Analyse_Haeufigkeiten", 3, 0, "&Häufigkeiten", 'H'},
     {"MI_Analyse_Brechen", 3, 1, "&Brechen", 'B'},
     {"MI_Analyse_VonHand", 3, 2, "&Von Hand", 'V'},
+    {"MI_Analyse_ZweiTexte", 3, 3, "&Zwei Texte, ein Block", 'Z'},
     {"MI_Fragezeichen", 4, -1, "?", 0},
     {"MI_About", 4, 0, "&About", 'A'},
 };
@@ -251,8 +252,8 @@ private slots:
                            "&Klartext Speichern...", "&Codiertext Speichern...", "-", "&Beenden"};
         QTest::newRow("menu bar") << QStringList{"&Datei", "Codieren", "Decodieren", "Analyse", "?"}
                                   << QStringList{"&Datei", "&Codieren", "D&ecodieren", "&Analyse", "?"};
-        QTest::newRow("menu Analyse") << QStringList{"Häufigkeiten", "Brechen", "Von Hand"}
-                                      << QStringList{"&Häufigkeiten", "&Brechen", "&Von Hand"};
+        QTest::newRow("menu Analyse") << QStringList{"Häufigkeiten", "Brechen", "Von Hand", "Zwei Texte, ein Block"}
+                                      << QStringList{"&Häufigkeiten", "&Brechen", "&Von Hand", "&Zwei Texte, ein Block"};
     }
 
     void assignAccessKeys()

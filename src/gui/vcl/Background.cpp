@@ -115,7 +115,7 @@ private:
 // One run: the worker, the loop that waits for it, and the progress dialog.
 class TBackgroundRun : public QObject {
 public:
-    TBackgroundRun(TForm& window, const TBackgroundTask& task) : window_(window), task_(task) {}
+    TBackgroundRun(QWidget& window, const TBackgroundTask& task) : window_(window), task_(task) {}
     ~TBackgroundRun() override
     {
         control_.stop_.store(true);
@@ -198,7 +198,7 @@ private:
         dialog_->activateWindow();
     }
 
-    TForm& window_;
+    QWidget& window_;
     const TBackgroundTask& task_;
     TBackgroundControl control_;
     std::thread worker_;
@@ -210,25 +210,25 @@ private:
 namespace {
 // The run of each window that has one (a window runs one at a time: it takes
 // no input meanwhile).
-QHash<const TForm*, TBackgroundRun*>& Runs()
+QHash<const QWidget*, TBackgroundRun*>& Runs()
 {
-    static QHash<const TForm*, TBackgroundRun*> runs;
+    static QHash<const QWidget*, TBackgroundRun*> runs;
     return runs;
 }
 } // namespace
 
-bool RunInBackground(TForm& window, const TBackgroundTask& task, const std::function<void(TBackgroundControl&)>& work)
+bool RunInBackground(QWidget& window, const TBackgroundTask& task, const std::function<void(TBackgroundControl&)>& work)
 {
     TBackgroundRun run(window, task);
     Runs().insert(&window, &run);
     struct Unregister {
-        const TForm* Window;
+        const QWidget* Window;
         ~Unregister() { Runs().remove(Window); }
     } unregister{&window};
     return run.Run(work);
 }
 
-void StopBackgroundWork(TForm& window)
+void StopBackgroundWork(QWidget& window)
 {
     if (TBackgroundRun* run = Runs().value(&window))
         run->Stop();

@@ -16,7 +16,7 @@
 
 class QObject;
 
-class TForm;
+class QWidget;
 
 // How long work runs before its progress dialog shows, unless a task says otherwise.
 inline constexpr std::chrono::milliseconds StandardShowAfter{333};
@@ -51,11 +51,11 @@ private:
 //
 // Returns true when the work ran to its end, false when it was cancelled (its
 // results are then not to be used). An exception of the work comes out here.
-bool RunInBackground(TForm& window, const TBackgroundTask& task, const std::function<void(TBackgroundControl&)>& work);
+bool RunInBackground(QWidget& window, const TBackgroundTask& task, const std::function<void(TBackgroundControl&)>& work);
 
 // For a window that closes: cancels its work in the background, if any, and
 // waits for it. Nothing happens without such work.
-void StopBackgroundWork(TForm& window);
+void StopBackgroundWork(QWidget& window);
 
 // Work on a worker thread that does not hold the window up: the user goes on
 // working meanwhile, and no progress dialog shows. It starts at once; once it
