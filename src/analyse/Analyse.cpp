@@ -36,9 +36,16 @@ constexpr int HoechsteSpalten = 20;
 // (German 0.076, English 0.064): below it the letters look random.
 constexpr double FlacherIndex = 0.050;
 
-// A substitution is taken as broken only when no alphabet a swap away comes
-// within this (6 bits) of it: with few letters, a rare letter may fit either way.
-constexpr std::uint32_t MindestVorsprung = 48;
+// The margin over chance's best (bits): a floor, and a part that grows with the
+// spread of chance's best, which grows as the root of the letters scored.
+constexpr double MindestBits = 12;
+constexpr double JeWurzelBuchstabe = 1.0;
+// Caesar: the best shift must stand this many spreads of the others above the second.
+constexpr double CaesarStreuungen = 2.5;
+// The nearest rival key reads at least this many bits worse (6 bits: 64 times less likely).
+constexpr double MindestRivale = 6;
+// Above this index of coincidence no language's letters lie (German has 0.076).
+constexpr double HoechsterIndex = 0.2;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
 
@@ -51,6 +58,20 @@ std::string Rangbuchstaben(const std::vector<std::uint8_t>& rang)
 }
 
 // ---- The simplest answer ----
+
+// The shortest period of a Vigenère key over a text of n letters: the shortest
+// start of the key that gives every letter the same shift as the whole key.
+std::string KuerzestePeriode(const std::string& s, std::size_t n)
+{
+    for (std::size_t p = 1; p < s.size(); ++p) {
+        bool gleich = true;
+        for (std::size_t i = 0; i < std::min(n, s.size() * p) && gleich; ++i)
+            gleich = s[i % s.size()] == s[i % p];
+        if (gleich)
+            return s.substr(0, p);
+    }
+    return s;
+}
 
 // The letters of the coded text and of its decoding stand at the same places;
 // reduces an answer to the simplest cipher and shortest key that decode the same.
@@ -90,22 +111,9 @@ void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, c
         e.Verfahren = Chiffre::Schluesselwort;
         e.Schluessel = KuerzestesSchluesselwort(zu, kommt);
     }
-    if (e.Verfahren == Chiffre::Schluesselwort)
+    // Every keyword with this alphabet, or with this order of its letters, decodes alike.
+    if (e.Verfahren == Chiffre::Schluesselwort || e.Verfahren == Chiffre::Vertauschung)
         e.SchluesselMehrdeutig = true;
-    if (e.Verfahren == Chiffre::Vigenere) {
-        // The shortest period that gives the same shift to every letter.
-        const std::string& s = e.Schluessel;
-        const std::size_t n = e.Belege.Buchstaben;
-        for (std::size_t p = 1; p < s.size(); ++p) {
-            bool gleich = true;
-            for (std::size_t i = 0; i < std::min(n, s.size() * p) && gleich; ++i)
-                gleich = s[i % s.size()] == s[i % p];
-            if (gleich) {
-                e.Schluessel = s.substr(0, p);
-                break;
-            }
-        }
-    }
 }
 
 std::string Entschluesseln(std::string_view code, Chiffre verfahren, const std::string& schluessel,
@@ -140,6 +148,36 @@ void PeriodeSuchen(const Vorlage& vorlage, std::size_t m, Statistik& s)
     }
 }
 
+// How many bits more likely as language than the best that chance reaches a
+// plain text must be to be called broken: chance's best varies from one mixing
+// of the letters to the next, by more the more letters there are.
+double Schwelle(std::size_t m)
+{
+    return MindestBits + JeWurzelBuchstabe * std::sqrt(static_cast<double>(m));
+}
+
+// Whether an attempt reads as language: far above what chance reaches on the same
+// letters, and within what real text of its length reaches, of every kind the
+// tables were counted from, at both ends: below it no text reads; above it (one
+// letter over and over, two alternating, a short cycle) a text fits the
+// language's letter groups better than any real text does.
+bool Sprachlich(const Versuch& v)
+{
+    if (v.wertung < v.bereich.tief || v.wertung > v.bereich.hoch)
+        return false;
+    // Caesar's 25 other shifts are what chance reaches with its keys on this very
+    // text, whatever letter groups the text has of its own.
+    if (v.verfahren == Chiffre::Caesar && v.rivaleBits < std::max(MindestBits, CaesarStreuungen * v.streuungBits))
+        return false;
+    return v.Vorsprung() >= Schwelle(v.laenge);
+}
+
+// Whether no other key a step away reads about as well.
+bool Eindeutig(const Versuch& v)
+{
+    return v.rivaleBits >= MindestRivale;
+}
+
 class Brecher {
 public:
     Brecher(const std::string& codetext, const Steuerung& steuerung)
@@ -157,8 +195,11 @@ public:
             return Ohne(e, Chiffre::Unbekannt, Grund::ZuKurz);
 
         const std::size_t m = vorlage_.Probe();
-        for (const Sprache s : Sprachen)
-            bewerter_.emplace_back(vorlage_, Sprachmodell::Von(s), m);
+        for (const Sprache s : Sprachen) {
+            const Sprachmodell& modell =
+                Sprachmodell::Laden(s, vorlage_.Schreibung_(), vorlage_.Form_(), [this] { ablauf_.Pruefen(); });
+            bewerter_.emplace_back(vorlage_, modell, m);
+        }
 
         // Caesar first: the simplest, and the cheapest.
         ablauf_.Stufe(0.05);
@@ -168,16 +209,21 @@ public:
             v.sprache = Sprachen[s];
             Merken(caesar, v);
         }
-        if (caesar->Lesbar())
+        Zufallsmessen(*caesar);
+        if (Sprachlich(*caesar) && Eindeutig(*caesar))
             return Fertig(e, *caesar);
 
         const Statistik statistik = Messen(m);
         chiOhne_ = statistik.chiOhne;
         e.Belege.Periode = statistik.periode;
         e.Belege.PeriodenIndex = statistik.periodenIndex;
-        const bool flach = statistik.index < FlacherIndex;
         const double chiOhne = std::min(statistik.chiOhne[0], statistik.chiOhne[1]);
         const bool sprachgleich = chiOhne < ChiSchwelle(m);
+        // Flat letters: random, unless they keep a language's shares as they stand
+        // (a transposition keeps them, whatever the index of a short text says).
+        const bool flach = statistik.index < FlacherIndex && !sprachgleich;
+        // No language repeats its letters like this: one letter, or two in turn.
+        const bool entartet = statistik.index > HoechsterIndex;
 
         // The ciphers that keep the letters' statistics: a transposition keeps their
         // shares too, so it comes first when they fit the language as they stand.
@@ -204,10 +250,11 @@ public:
         if (vigenere)
             angriffe.push_back([&] { ablauf_.Stufe(0.85 * 1 / teile); return Vigenere(perioden); });
         for (const auto& angriff : angriffe) {
-            const Versuch v = angriff();
-            if (v.Lesbar() && v.sicher)
+            Versuch v = angriff();
+            Zufallsmessen(v);
+            if (Sprachlich(v) && Eindeutig(v))
                 return Fertig(e, v);
-            if (v.Lesbar()) // it reads, but another key reads about as well: too few letters
+            if (Sprachlich(v)) // it reads, but another key reads about as well: too few letters
                 return Unsicher(e, v);
             Merken(bester, v);
             Merken(jeVerfahren[static_cast<std::size_t>(v.verfahren)], v);
@@ -218,10 +265,12 @@ public:
         Belegen(e, *bester);
         if (n < MindestUrteil)
             return Ohne(e, Chiffre::Unbekannt, Grund::ZuKurz);
+        if (entartet)
+            return Ohne(e, Chiffre::Unbekannt, Grund::KeinePassung);
         if (flach && statistik.periode == 0)
             return Ohne(e, Chiffre::OneTimePad, Grund::Zufaellig);
         Chiffre vermutlich = Chiffre::Unbekannt;
-        if (statistik.periode > 0 && flach)
+        if (statistik.periode > 0 && statistik.index < FlacherIndex)
             vermutlich = Chiffre::Vigenere;
         else if (!flach)
             vermutlich = sprachgleich ? Chiffre::Vertauschung : Chiffre::Schluesselwort;
@@ -257,6 +306,50 @@ private:
             bester = v;
     }
 
+    const Bewerter& BewerterFuer(Sprache s) const { return bewerter_[s == Sprache::Deutsch ? 0 : 1]; }
+
+    // What the same search reaches on the letters of the sample mixed: the best of
+    // a few mixings (cheap searches get more), seeded from the text.
+    void Zufallsmessen(Versuch& v)
+    {
+        if (v.laenge == 0)
+            return;
+        const Sprachmodell& modell = BewerterFuer(v.sprache).Modell();
+        const auto messen = [&](int mischungen, std::size_t hoechstens, auto&& suchen) {
+            double beste = -100;
+            for (int r = 0; r < mischungen; ++r) {
+                const Vorlage gemischt = vorlage_.Gemischt(hoechstens, vorlage_.Saat() + 0x51ED27u * (r + 1));
+                const Bewerter bewerter(gemischt, modell, std::min(v.laenge, gemischt.Probe()));
+                beste = std::max(beste, bewerter.Wertung(suchen(gemischt, bewerter)));
+            }
+            v.zufallsWertung = beste;
+        };
+        switch (v.verfahren) {
+        case Chiffre::Caesar:
+            messen(8, v.laenge, [&](const Vorlage& g, const Bewerter& b) { return CaesarBrechen(g, b, ablauf_).kosten; });
+            break;
+        case Chiffre::Vigenere:
+            messen(2, v.laenge, [&](const Vorlage& g, const Bewerter& b) {
+                return VigenereBrechen(g, b, v.periode, ablauf_, v.periode).kosten;
+            });
+            break;
+        case Chiffre::Schluesselwort:
+            messen(1, SubstitutionsProbe, [&](const Vorlage& g, const Bewerter& b) {
+                return SubstitutionBrechen(g, b, ablauf_).kosten;
+            });
+            break;
+        case Chiffre::Vertauschung:
+            messen(1, std::max<std::size_t>(v.laenge, 4 * static_cast<std::size_t>(v.spalten)),
+                   [&](const Vorlage& g, const Bewerter& b) {
+                       return TranspositionBrechen(g, b, v.spalten, ablauf_, v.spalten).kosten;
+                   });
+            break;
+        case Chiffre::OneTimePad:
+        case Chiffre::Unbekannt:
+            break;
+        }
+    }
+
     Versuch Transposition()
     {
         // The language whose letter shares the text has first: a transposition keeps them.
@@ -264,15 +357,18 @@ private:
         std::optional<Versuch> bester;
         for (const std::size_t s : {erste, 1 - erste}) {
             const Spaltenfolge f = TranspositionBrechen(vorlage_, bewerter_[s], HoechsteSpalten, ablauf_);
+            if (f.rang.empty())
+                continue;
             Versuch v;
             v.verfahren = Chiffre::Vertauschung;
             v.sprache = Sprachen[s];
             v.kosten = f.kosten;
             v.schluessel = Rangbuchstaben(f.rang);
             v.spalten = static_cast<int>(f.rang.size());
+            v.rivaleBits = f.rivale / 8.0;
             Bewerten(v, bewerter_[s]);
             Merken(bester, v);
-            if (v.Lesbar()) {
+            if (v.Lage() >= 0.3) {
                 // Found: the same order under the other language decides which it reads as.
                 Versuch w = v;
                 w.sprache = Sprachen[1 - s];
@@ -281,6 +377,11 @@ private:
                 Merken(bester, w);
                 break;
             }
+        }
+        if (!bester) {
+            Versuch v;
+            v.verfahren = Chiffre::Vertauschung;
+            return v;
         }
         return *bester;
     }
@@ -300,15 +401,21 @@ private:
             std::array<std::uint8_t, 26> zuordnung = z.klar;
             Schluesselwertung wertung(vorlage_, bewerter, kommt);
             v.schluessel = wertung.Verkuerzen(zuordnung, ablauf_);
-            v.sicher = wertung.Vorsprung(zuordnung, ablauf_) >= MindestVorsprung;
-            std::vector<std::uint8_t> klar(bewerter_[s].Laenge());
-            for (std::size_t i = 0; i < klar.size(); ++i)
-                klar[i] = zuordnung[vorlage_.Buchstaben()[i]];
-            v.kosten = bewerter_[s].Kosten(klar.data());
-            Bewerten(v, bewerter_[s]);
+            v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_) / 8.0;
+            // Scored on the substitution's own sample, as chance's best will be.
+            v.kosten = bewerter.Kosten(Klar(zuordnung, bewerter.Laenge()).data());
+            Bewerten(v, bewerter);
             Merken(bester, v);
         }
         return *bester;
+    }
+
+    std::vector<std::uint8_t> Klar(const std::array<std::uint8_t, 26>& zuordnung, std::size_t m) const
+    {
+        std::vector<std::uint8_t> klar(m);
+        for (std::size_t i = 0; i < m; ++i)
+            klar[i] = zuordnung[vorlage_.Buchstaben()[i]];
+        return klar;
     }
 
     Versuch Vigenere(int perioden)
@@ -326,6 +433,7 @@ private:
     {
         v.wertung = bewerter.Wertung(v.kosten);
         v.bereich = bewerter.Modell().BereichFuer(bewerter.Laenge());
+        v.laenge = bewerter.Laenge();
     }
 
     static Ergebnis Ohne(Ergebnis e, Chiffre verfahren, Grund grund)
@@ -343,6 +451,9 @@ private:
         e.Belege.Bewertung = v.wertung;
         e.Belege.BereichVon = v.bereich.tief;
         e.Belege.BereichBis = v.bereich.hoch;
+        e.Belege.Zufallswertung = v.zufallsWertung;
+        e.Belege.Vorsprung = v.zufallsWertung != 0 ? v.Vorsprung() : 0;
+        e.Belege.Schwelle = v.zufallsWertung != 0 ? Schwelle(v.laenge) : 0;
         e.Belege.ChiQuadrat = v.chiQuadrat;
         if (v.periode) {
             e.Belege.Periode = v.periode;
@@ -377,8 +488,14 @@ private:
         return e;
     }
 
-    Ergebnis Fertig(Ergebnis e, const Versuch& v)
+    Ergebnis Fertig(Ergebnis e, Versuch v)
     {
+        if (v.verfahren == Chiffre::Vigenere) {
+            // The key's shortest period; the evidence names that length.
+            v.schluessel = KuerzestePeriode(v.schluessel, vorlage_.Anzahl());
+            v.periode = static_cast<int>(v.schluessel.size());
+            v.periodenIndex = Spaltenindex(vorlage_.Buchstaben(), vorlage_.Probe(), v.periode);
+        }
         e.Verfahren = v.verfahren;
         e.Gebrochen = true;
         e.Grund_ = Grund::Keiner;

@@ -44,6 +44,13 @@ struct Beleg {
     double Bewertung = 0;                // the plain text's score, per letter (n-gram log-likelihood)
     double BereichVon = 0, BereichBis = 0;  // the language's usual range of that score for this length
     int Spalten = 0;                     // Vertauschung: the number of columns found (0: none)
+    // The evidence that the plain text is language and not chance: the best
+    // per-letter score that the same search reaches on the text's letters mixed
+    // (0: not measured), how many bits more likely as language the plain text is
+    // than that, and how many it needs to be called broken.
+    double Zufallswertung = 0;
+    double Vorsprung = 0;
+    double Schwelle = 0;
 };
 
 struct Ergebnis {
