@@ -377,6 +377,20 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The evidence behind a verdict, where the analysis measured it (an older one did not).
+template <typename E>
+std::string Beweis(const E& e)
+{
+    if constexpr (requires { e.Belege.Vorsprung; e.Belege.Rivale; }) {
+        char s[160];
+        std::snprintf(s, sizeof s, " over chance %.1f bits (needs %.1f), rival %.1f bits, range %.2f .. %.2f",
+                      e.Belege.Vorsprung, e.Belege.Schwelle, e.Belege.Rivale, e.Belege.BereichVon, e.Belege.BereichBis);
+        return s;
+    } else {
+        return {};
+    }
+}
+
 bool Richtig(const Fall& f, const Analyse::Ergebnis& e)
 {
     return e.Klartext == Gross(f.klar) && Entschluesseln(f.code, e.Verfahren, e.Schluessel) == e.Klartext;
@@ -409,7 +423,7 @@ std::string Zelle(const Zeile& zeile, const char* sprache, const char* form, Que
         if (zeigen && (falschB || (exakt && !e.Gebrochen) || (!exakt && !zeile.kurz && zeile.art == Art::Genau)))
             gezeigt += "---- " + std::string(falschB ? "BROKEN BUT WRONG" : exakt ? "right, not broken" : "not right") +
                        ": coded with " + f.schluessel + ", answer " + Analyse::Name(e.Verfahren) + " " +
-                       e.Schluessel.substr(0, 30) + " score " + std::to_string(e.Belege.Bewertung) + "\n" +
+                       e.Schluessel.substr(0, 30) + " score " + std::to_string(e.Belege.Bewertung) + Beweis(e) + "\n" +
                        f.code.substr(0, 400) + "\n>> " + e.Klartext.substr(0, 200) + "\n";
     }
     const double n = anzahl;

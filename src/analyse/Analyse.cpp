@@ -5,6 +5,7 @@
 #include "Schluesselwort.h"
 #include "Sprachmodell.h"
 #include "Vorlage.h"
+#include "Wortliste.h"
 
 #include <algorithm>
 #include <functional>
@@ -29,7 +30,7 @@ constexpr std::size_t MindestUrteil = 60;
 // The least letters for breaking each cipher (Vigenère: per key letter).
 constexpr std::size_t MindestSubstitution = 50;
 constexpr std::size_t MindestTransposition = 40;
-constexpr std::size_t MindestJeSchluesselbuchstabe = 12;
+constexpr std::size_t MindestJeSchluesselbuchstabe = 5;
 constexpr int HoechstePeriode = 30;
 constexpr int HoechsteSpalten = 20;
 // Between the index of coincidence of random letters (0.038) and of running text
@@ -38,7 +39,7 @@ constexpr double FlacherIndex = 0.050;
 
 // The margin over chance's best (bits): a floor, and a part that grows with the
 // spread of chance's best, which grows as the root of the letters scored.
-constexpr double MindestBits = 12;
+constexpr double MindestBits = 16;
 constexpr double JeWurzelBuchstabe = 1.0;
 // Caesar: the best shift must stand this many spreads of the others above the second.
 constexpr double CaesarStreuungen = 2.5;
@@ -181,7 +182,10 @@ bool Eindeutig(const Versuch& v)
 class Brecher {
 public:
     Brecher(const std::string& codetext, const Steuerung& steuerung)
-        : ablauf_(steuerung), vorlage_(codetext, ProbeBuchstaben, [this] { ablauf_.Pruefen(); }) {}
+        : ablauf_(steuerung), anteile_(Anteile(BisCtrlZ(codetext).size())),
+          vorlage_(codetext, ProbeBuchstaben, Lesefortschritt(BisCtrlZ(codetext).size()))
+    {
+    }
 
     Ergebnis Los()
     {
@@ -194,6 +198,11 @@ public:
         if (n < MindestBuchstaben)
             return Ohne(e, Chiffre::Unbekannt, Grund::ZuKurz);
 
+        // No language repeats its letters like this: one letter, two in turn, a
+        // word over and over. Whatever key gives it, it is no language.
+        if (e.Belege.Koinzidenzindex > HoechsterIndex)
+            return Ohne(e, Chiffre::Unbekannt, n < MindestUrteil ? Grund::ZuKurz : Grund::KeinePassung);
+
         const std::size_t m = vorlage_.Probe();
         for (const Sprache s : Sprachen) {
             const Sprachmodell& modell =
@@ -202,7 +211,7 @@ public:
         }
 
         // Caesar first: the simplest, and the cheapest.
-        ablauf_.Stufe(0.05);
+        ablauf_.Stufe(0.05 * anteile_.suche);
         std::optional<Versuch> caesar;
         for (std::size_t s = 0; s < 2; ++s) {
             Versuch v = CaesarBrechen(vorlage_, bewerter_[s], ablauf_);
@@ -222,8 +231,6 @@ public:
         // Flat letters: random, unless they keep a language's shares as they stand
         // (a transposition keeps them, whatever the index of a short text says).
         const bool flach = statistik.index < FlacherIndex && !sprachgleich;
-        // No language repeats its letters like this: one letter, or two in turn.
-        const bool entartet = statistik.index > HoechsterIndex;
 
         // The ciphers that keep the letters' statistics: a transposition keeps their
         // shares too, so it comes first when they fit the language as they stand.
@@ -239,8 +246,9 @@ public:
         std::array<std::optional<Versuch>, 6> jeVerfahren; // the best attempt of each cipher
         jeVerfahren[static_cast<std::size_t>(Chiffre::Caesar)] = caesar;
         std::vector<std::function<Versuch()>> angriffe;
-        const auto transponieren = [&] { ablauf_.Stufe(0.85 * 4 / teile); return Transposition(); };
-        const auto substituieren = [&] { ablauf_.Stufe(0.85 * 4 / teile); return Substitution(); };
+        const double suche = anteile_.suche;
+        const auto transponieren = [&, suche] { ablauf_.Stufe(0.85 * suche * 4 / teile); ablauf_.Teil(0, 0.5); return Transposition(); };
+        const auto substituieren = [&, suche] { ablauf_.Stufe(0.85 * suche * 4 / teile); ablauf_.Teil(0, 0.5); return Substitution(); };
         if (transposition && sprachgleich)
             angriffe.push_back(transponieren);
         if (substitution)
@@ -248,7 +256,7 @@ public:
         if (transposition && !sprachgleich)
             angriffe.push_back(transponieren);
         if (vigenere)
-            angriffe.push_back([&] { ablauf_.Stufe(0.85 * 1 / teile); return Vigenere(perioden); });
+            angriffe.push_back([&, suche] { ablauf_.Stufe(0.85 * suche * 1 / teile); ablauf_.Teil(0, 0.5); return Vigenere(perioden); });
         for (const auto& angriff : angriffe) {
             Versuch v = angriff();
             Zufallsmessen(v);
@@ -265,8 +273,6 @@ public:
         Belegen(e, *bester);
         if (n < MindestUrteil)
             return Ohne(e, Chiffre::Unbekannt, Grund::ZuKurz);
-        if (entartet)
-            return Ohne(e, Chiffre::Unbekannt, Grund::KeinePassung);
         if (flach && statistik.periode == 0)
             return Ohne(e, Chiffre::OneTimePad, Grund::Zufaellig);
         Chiffre vermutlich = Chiffre::Unbekannt;
@@ -284,6 +290,25 @@ public:
     }
 
 private:
+    // The shares of the whole that reading the text, searching and decoding it
+    // take: reading and decoding grow with the text, the search with its sample.
+    struct Anteile_ {
+        double lesen, suche, entschluesseln;
+    };
+    static Anteile_ Anteile(std::size_t bytes)
+    {
+        const double gross = static_cast<double>(bytes) / (static_cast<double>(bytes) + 2.0 * (1u << 20));
+        return {0.4 * gross, 1 - 0.8 * gross, 0.4 * gross};
+    }
+
+    // Reading the text reports how far it is: two passes of its pieces.
+    std::function<void()> Lesefortschritt(std::size_t bytes)
+    {
+        ablauf_.Stufe(anteile_.lesen);
+        const double stuecke = 2.0 * static_cast<double>(bytes) / Codealgo::Stueckweise + 1;
+        return [this, stuecke, fertig = 0.0]() mutable { ablauf_.Stand(++fertig / stuecke); };
+    }
+
     // Below this chi-square against the language, letters as they stand share its shares.
     // (Real text of 300 letters stays below 110 in 999 of 1000 pieces; a random
     // alphabet lies above 300.)
@@ -318,11 +343,14 @@ private:
         const auto messen = [&](int mischungen, std::size_t hoechstens, auto&& suchen) {
             double beste = -100;
             for (int r = 0; r < mischungen; ++r) {
+                // The search on the text had the first half of its stage; each mixing gets a part of the rest.
+                ablauf_.Teil(0.5 + 0.5 * r / mischungen, 0.5 + 0.5 * (r + 1) / mischungen);
                 const Vorlage gemischt = vorlage_.Gemischt(hoechstens, vorlage_.Saat() + 0x51ED27u * (r + 1));
                 const Bewerter bewerter(gemischt, modell, std::min(v.laenge, gemischt.Probe()));
                 beste = std::max(beste, bewerter.Wertung(suchen(gemischt, bewerter)));
             }
             v.zufallsWertung = beste;
+            ablauf_.Teil(1, 1);
         };
         switch (v.verfahren) {
         case Chiffre::Caesar:
@@ -454,6 +482,7 @@ private:
         e.Belege.Zufallswertung = v.zufallsWertung;
         e.Belege.Vorsprung = v.zufallsWertung != 0 ? v.Vorsprung() : 0;
         e.Belege.Schwelle = v.zufallsWertung != 0 ? Schwelle(v.laenge) : 0;
+        e.Belege.Rivale = v.rivaleBits < 1e8 ? v.rivaleBits : 0;
         e.Belege.ChiQuadrat = v.chiQuadrat;
         if (v.periode) {
             e.Belege.Periode = v.periode;
@@ -471,7 +500,7 @@ private:
             vorlage_.Freigeben();
             // The whole text is read in pieces: three times for Vertauschung
             // (count, gather, put back), once for the others.
-            ablauf_.Stufe(0.1);
+            ablauf_.Stufe(0.1 * anteile_.suche + anteile_.entschluesseln);
             const double durchgaenge = e.Verfahren == Chiffre::Vertauschung ? 3.0 : 1.0;
             const double stuecke =
                 durchgaenge * static_cast<double>(vorlage_.Text().size()) / Codealgo::Stueckweise + 1;
@@ -501,10 +530,20 @@ private:
         e.Grund_ = Grund::Keiner;
         Versuchen(e, v);
         Vereinfachen(vorlage_.Text(), e.Klartext, e, ablauf_);
+        if (e.Verfahren == Chiffre::Schluesselwort) {
+            std::array<bool, 26> kommt{};
+            for (int c = 0; c < 26; ++c)
+                kommt[c] = vorlage_.Anzahlen()[c] > 0;
+            e.Wort = WortFuerAlphabet(e.Sprache_, Entschluesselungsalphabet(e.Schluessel), kommt,
+                                      [this] { ablauf_.Pruefen(); });
+            if (e.Wort == e.Schluessel)
+                e.Wort.clear();
+        }
         return e;
     }
 
     Ablauf ablauf_;
+    Anteile_ anteile_;
     Vorlage vorlage_;
     std::vector<Bewerter> bewerter_;
     std::array<double, 2> chiOhne_{};

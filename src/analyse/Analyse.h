@@ -51,6 +51,9 @@ struct Beleg {
     double Zufallswertung = 0;
     double Vorsprung = 0;
     double Schwelle = 0;
+    // How many bits less likely the nearest other key's plain text is (the best
+    // other shift, one key letter or two plain letters changed, one column moved).
+    double Rivale = 0;
 };
 
 struct Ergebnis {
@@ -63,6 +66,10 @@ struct Ergebnis {
     Grund Grund_ = Grund::Keiner;         // why it was not broken
     bool NichtCodiert = false;            // the text reads as it stands (Caesar, "0")
     bool SchluesselMehrdeutig = false;    // other keys decode the same (every keyword giving this alphabet)
+    // Schlüsselwort: the shortest word of the language's word list that builds
+    // the same alphabet for the text's letters (empty: none); Schluessel stays
+    // the shortest form.
+    std::string Wort;
     Beleg Belege;
 };
 

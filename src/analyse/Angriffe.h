@@ -35,9 +35,18 @@ public:
     {
         beginn_ = std::min(1.0, beginn_ + anteil_);
         anteil_ = anteil;
+        von_ = 0;
+        bis_ = 1;
         Melden(beginn_);
     }
-    void Stand(double x) { Melden(beginn_ + anteil_ * std::min(1.0, x)); }
+    // Within the stage, Stand(x) covers only von..bis of it from now on: a search
+    // run again (on mixed letters) reports on a part of its own.
+    void Teil(double von, double bis)
+    {
+        von_ = von;
+        bis_ = bis;
+    }
+    void Stand(double x) { Melden(beginn_ + anteil_ * (von_ + (bis_ - von_) * std::min(1.0, x))); }
 
 private:
     void Melden(double wert)
@@ -52,6 +61,7 @@ private:
 
     const Steuerung& steuerung_;
     double beginn_ = 0, anteil_ = 0, gemeldet_ = 0;
+    double von_ = 0, bis_ = 1;
 };
 
 // The best answer of one attack under one language.

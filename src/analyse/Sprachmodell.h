@@ -39,7 +39,7 @@ enum class Schreibung { Umlaute, Umschrieben };
 
 // The usual per-letter score of real text of some length (bits, negative).
 struct Bereich {
-    double tief = 0;   // only 0.1 % of real texts score lower
+    double tief = 0;   // only 1 % of real texts score lower
     double mitte = 0;  // the median
     double hoch = 0;   // only 0.1 % score higher
 };

@@ -31,6 +31,7 @@ public:
         std::vector<double> Werte;  // one per category; a negative value is not shown
         QPalette::ColorRole Farbe;
         int Deckkraft = 255;
+        std::vector<bool> Unsicher;  // per category: drawn pale and hatched (none: all sure)
     };
     struct TLinie {
         QString Name;
@@ -44,6 +45,14 @@ public:
     // many decimals after scaling by faktor (100 for percent).
     void Setzen(const QStringList& kategorien, const std::vector<TReihe>& reihen, const std::vector<TLinie>& linien,
                 double hoechstwert, double faktor, int nachkommastellen, const QString& achse);
+
+    // Where things are drawn: the top of the value axis (a value there reaches the
+    // top of the plot area), the plot area, and the bar of a category and series.
+    double Oben() const;
+    QRectF Flaeche() const;
+    QRectF Saeule(int kategorie, std::size_t reihe) const;
+    // The legend's entry for the pale bars (empty: none).
+    void UnsicherName(const QString& name) { unsicherName_ = name; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -59,6 +68,7 @@ private:
     double faktor_ = 1;
     int nachkommastellen_ = 0;
     QString achse_;
+    QString unsicherName_;
 };
 
 class TF_Haeufigkeiten : public QDialog {
@@ -88,4 +98,5 @@ private:
     Analyse::Sprache sprache_;
     Analyse::Verteilung text_;
     std::vector<double> spalten_;
+    std::size_t buchstaben_ = 0;
 };
