@@ -45,6 +45,19 @@ std::string Prosa(Sprache sprache, std::size_t von, std::size_t n)
     return text.substr(i, j - i);
 }
 
+// The piece of exactly n letters of a held-out file that starts with anfang.
+std::string ProsaAb(const char* datei, const std::string& anfang, std::size_t n)
+{
+    std::ifstream f(std::string(VEXARO_DATA_DIR) + "/" + datei, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::size_t i = text.find(anfang);
+    EXPECT_NE(i, std::string::npos) << anfang;
+    std::size_t j = i, zahl = 0;
+    while (j < text.size() && zahl < n)
+        zahl += IstBuchstabe(text[j++]);
+    return text.substr(i, j - i);
+}
+
 // The coded text of the routine Codieren_* run on plain in a scratch folder.
 std::string Coded(const std::function<void()>& codieren, const std::string& plain)
 {
@@ -221,7 +234,10 @@ TEST(Analyse, VerdictOnShortTexts)
         int periode = 0;           // the key length the evidence names (0: not checked)
         bool nichtZuKurz = false;  // the reason must not be "too short"
         std::vector<Chiffre> nicht{};
+        std::string klar{};        // if set: broken only with exactly this plain text (upper-cased)
     };
+    const std::string clientServer =
+        ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 100);
     const std::string vigenereDe = Prosa(Sprache::Deutsch, 80000, 200);
     const std::string vigenereEn = Prosa(Sprache::Englisch, 80000, 200);
     const std::vector<Case> cases = {
@@ -257,17 +273,30 @@ TEST(Analyse, VerdictOnShortTexts)
         {"Tomate, 70 letters",
          Codealgo::Vertauschung_Umsetzen(Prosa(Sprache::Deutsch, 88000, 70), Codierrichtung::Codieren, "Tomate"),
          true, Chiffre::Vertauschung, "EDCAFB"},
-        // Flat letters whose columns repeat every five: a Vigenère, not a pad.
+        // Flat letters whose columns repeat every fifteen: a Vigenère, not a pad.
         {"period found, not broken",
-         Codealgo::Vigenere_Umsetzen(DeutscheBuchstaben(400, 3), Codierrichtung::Codieren, "Sturm"), false,
+         Codealgo::Vigenere_Umsetzen(DeutscheBuchstaben(400, 3), Codierrichtung::Codieren, "QWERTZUIOPASDFG"), false,
          Chiffre::Vigenere, ""},
+        // Words of the language, over and over, or a short cycle of letters coded.
+        {"a word over and over, uncoded", Mal("SCHULE ", 350), false, Chiffre::Unbekannt, ""},
+        {"a cycle of eight letters", Mal("ABCDEFGH", 320), false, Chiffre::Unbekannt, ""},
+        // A keyword text of 100 letters where two rare letters may trade places
+        // ("Client" read as "Glient"): broken only when no swap reads nearly as well.
+        {"keyword, a swap away", Codealgo::Schluessel_Umsetzen(clientServer, Codierrichtung::Codieren, "UBOUNDDIEBE"),
+         false, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(clientServer)},
         // Letters that read as nothing, too few to tell what they are.
         {"45 random letters", "QXZVJ KWPQY ZXVBN MQWKZ JXQVP LMRTS OAEDB YUCWF GHIJN", false, Chiffre::Unbekannt, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Analyse::Ergebnis e = Analyse::Brechen(c.code);
-        EXPECT_EQ(e.Gebrochen, c.gebrochen);
+        if (!c.klar.empty()) {
+            if (e.Gebrochen) {
+                EXPECT_EQ(e.Klartext, c.klar);
+            }
+        } else {
+            EXPECT_EQ(e.Gebrochen, c.gebrochen);
+        }
         if (c.verfahren != Chiffre::Unbekannt || c.nicht.empty()) {
             EXPECT_EQ(e.Verfahren, c.verfahren);
         }

@@ -47,6 +47,11 @@ constexpr double CaesarStreuungen = 2.5;
 constexpr double MindestRivale = 6;
 // Above this index of coincidence no language's letters lie (German has 0.076).
 constexpr double HoechsterIndex = 0.2;
+// How far (bits a letter) below real text's usual range a plain text may score.
+constexpr double UnterDemBereich = 0.5;
+// At least this share of a plain text's groups of four letters differ in real
+// text; a word or a few letters over and over repeat their groups.
+constexpr double VerschiedeneGruppen = 0.35;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
 
@@ -129,6 +134,29 @@ std::string Entschluesseln(std::string_view code, Chiffre verfahren, const std::
 
 // ---- The break ----
 
+// Whether a plain text repeats its groups of four letters as no real text does
+// (counted over its first few thousand letters).
+bool Wiederholt(std::string_view klar)
+{
+    std::vector<std::uint32_t> gruppen;
+    std::uint32_t gruppe = 0;
+    std::size_t buchstaben = 0;
+    for (const char c : klar) {
+        if (!Codealgo::IstBuchstabe(c))
+            continue;
+        gruppe = (gruppe * 26 + static_cast<std::uint32_t>(Codealgo::Buchstabenwert(c))) % (26 * 26 * 26 * 26);
+        if (++buchstaben >= 4)
+            gruppen.push_back(gruppe);
+        if (buchstaben == ProbeBuchstaben)
+            break;
+    }
+    if (gruppen.size() < 16)
+        return false;
+    std::sort(gruppen.begin(), gruppen.end());
+    const auto verschieden = static_cast<double>(std::unique(gruppen.begin(), gruppen.end()) - gruppen.begin());
+    return verschieden < VerschiedeneGruppen * static_cast<double>(gruppen.size());
+}
+
 struct Statistik {
     double index = 0;                    // of the sample
     std::array<double, 2> chiOhne{};     // the letters as they stand against each language
@@ -164,7 +192,12 @@ double Schwelle(std::size_t m)
 // language's letter groups better than any real text does.
 bool Sprachlich(const Versuch& v)
 {
-    if (v.wertung < v.bereich.tief || v.wertung > v.bereich.hoch)
+    if (v.wertung > v.bereich.hoch)
+        return false;
+    // Below the usual range (a text of an odd kind) only a little, and with three
+    // times the margin over chance: far below it, a key is partly wrong.
+    if (v.wertung < v.bereich.tief &&
+        (v.wertung < v.bereich.tief - UnterDemBereich || v.Vorsprung() < 3 * Schwelle(v.laenge)))
         return false;
     // Caesar's 25 other shifts are what chance reaches with its keys on this very
     // text, whatever letter groups the text has of its own.
@@ -242,7 +275,7 @@ public:
         const bool vigenere = perioden >= 2;
         const double teile = (transposition ? 4 : 0) + (substitution ? 4 : 0) + (vigenere ? 1 : 0);
 
-        std::optional<Versuch> bester = caesar;
+        std::optional<Versuch> bester = caesar, unsicher;
         std::array<std::optional<Versuch>, 6> jeVerfahren; // the best attempt of each cipher
         jeVerfahren[static_cast<std::size_t>(Chiffre::Caesar)] = caesar;
         std::vector<std::function<Versuch()>> angriffe;
@@ -262,11 +295,13 @@ public:
             Zufallsmessen(v);
             if (Sprachlich(v) && Eindeutig(v))
                 return Fertig(e, v);
-            if (Sprachlich(v)) // it reads, but another key reads about as well: too few letters
-                return Unsicher(e, v);
+            if (Sprachlich(v) && !unsicher) // it reads, but another key reads about as well: too few letters
+                unsicher = v;
             Merken(bester, v);
             Merken(jeVerfahren[static_cast<std::size_t>(v.verfahren)], v);
         }
+        if (unsicher)
+            return Unsicher(e, *unsicher);
 
         // Nothing reads: say what the statistics suggest, where there are letters enough
         // to tell, with the numbers of the attempt that came closest.
@@ -529,6 +564,12 @@ private:
         e.Gebrochen = true;
         e.Grund_ = Grund::Keiner;
         Versuchen(e, v);
+        if (Wiederholt(e.Klartext)) {
+            // Readable words, but over and over: a cycle, not language.
+            e.Schluessel.clear();
+            e.Klartext.clear();
+            return Ohne(e, Chiffre::Unbekannt, Grund::KeinePassung);
+        }
         Vereinfachen(vorlage_.Text(), e.Klartext, e, ablauf_);
         if (e.Verfahren == Chiffre::Schluesselwort) {
             std::array<bool, 26> kommt{};

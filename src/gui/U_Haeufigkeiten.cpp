@@ -360,8 +360,8 @@ void TF_Haeufigkeiten::Vergleichen(Sprache sprache)
     const QString name = Sprachname(sprache);
 
     D_Buchstaben->Setzen(Buchstaben(),
-                         {{QStringLiteral("Text"), {text_.begin(), text_.end()}, QPalette::Highlight},
-                          {name, {sprachanteile.begin(), sprachanteile.end()}, QPalette::Text, 110}},
+                         {{QStringLiteral("Text"), {text_.begin(), text_.end()}, QPalette::Highlight, 255, {}},
+                          {name, {sprachanteile.begin(), sprachanteile.end()}, QPalette::Text, 110, {}}},
                          {}, 0.05, 100, 0, QStringLiteral("Buchstabe (Prozent der Buchstaben)"));
 
     QStringList laengen;

@@ -703,7 +703,7 @@ private slots:
         TSaeulendiagramm chart(nullptr);
         chart.resize(600, 400);
         chart.Setzen({QStringLiteral("A"), QStringLiteral("B")},
-                     {{QStringLiteral("Text"), {0.75, 0.25}, QPalette::Highlight}}, {}, 0.05, 100, 0, QString());
+                     {{QStringLiteral("Text"), {0.75, 0.25}, QPalette::Highlight, 255, {}}}, {}, 0.05, 100, 0, QString());
         QCOMPARE(chart.Oben(), 0.8);  // steps of 20 percent: 0, 20, ..., 80
         const QRectF flaeche = chart.Flaeche();
         QVERIFY(flaeche.height() > 100);
