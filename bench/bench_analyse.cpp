@@ -12,7 +12,7 @@
 //                             [--count=N] [--random=N] [--jobs=N] [--seed=N]
 //                             [--no-large] [--only-large] [--details] [--show]
 //
-// --rows runs the rows whose name contains TEXT, --forms the forms (laufend,
+// --rows runs the rows whose name contains TEXT (or any of TEXT,TEXT,...), --forms the forms (laufend,
 // Gruppen, ae), --count the texts per cell (default 200), --random those per
 // cell of One Time Pad, random and degenerate texts (default 700), --jobs runs
 // cells in that many processes at once. "right" means: Klartext is the plain text
@@ -108,6 +108,15 @@ std::string Gruppieren(const std::string& buchstaben)
 
 // ---- Held-out text ----
 
+std::string Zufallsbuchstaben(std::mt19937_64& zufall, std::size_t n)
+{
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s += static_cast<char>('A' + zufall() % 26);
+    return s;
+}
+
+
 // The held-out passages of one kind, in one form, as one stream.
 struct Korpus {
     std::string strom;
@@ -202,8 +211,12 @@ struct Quelle {
         return Gruppieren(b);
     }
 
+    // A word of von..bis letters (at least 3: no shorter words are kept).
     std::string Wort(std::mt19937_64& z, std::size_t von, std::size_t bis) const
     {
+        if (bis < 3)
+            return Zufallsbuchstaben(z, von);
+        von = std::max<std::size_t>(von, 3);
         for (;;) {
             const std::string& w = woerter[z() % woerter.size()];
             if (w.size() >= von && w.size() <= bis)
@@ -211,14 +224,6 @@ struct Quelle {
         }
     }
 };
-
-std::string Zufallsbuchstaben(std::mt19937_64& zufall, std::size_t n)
-{
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i)
-        s += static_cast<char>('A' + zufall() % 26);
-    return s;
-}
 
 // A key of von..bis letters: half of them a word of held-out text, a quarter
 // random letters, a quarter a phrase of two words (as long as they come).
@@ -612,7 +617,14 @@ int main(int argc, char** argv)
             continue;
         const std::vector<Zeile> zeilen = Zeilen(f);
         for (std::size_t z = 0; z < zeilen.size(); ++z) {
-            if (!reihen.empty() && zeilen[z].name.find(reihen) == std::string::npos)
+            // --rows: any of its comma-separated parts.
+            bool gewaehlt = reihen.empty();
+            for (std::size_t a = 0; !gewaehlt && a <= reihen.size();) {
+                const std::size_t e = std::min(reihen.find(',', a), reihen.size());
+                gewaehlt = zeilen[z].name.find(reihen.substr(a, e - a)) != std::string::npos;
+                a = e + 1;
+            }
+            if (!gewaehlt)
                 continue;
             for (const char* s : {"de", "en"})
                 if (sprachen.find(s) != std::string::npos && !(f == Form::Umschrieben && s[0] == 'e'))
