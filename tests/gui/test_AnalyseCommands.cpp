@@ -594,6 +594,7 @@ private slots:
         Fixture f;
         const std::string plain = Deutsch.toStdString();
         f.Load(Code, QByteArray::fromStdString(Codealgo::Vigenere_Umsetzen(plain, Codealgo::Codierrichtung::Codieren, "OTTO")));
+        const KeinFortschritt ohne;  // a busy machine may take longer than the moment before it shows
         const QStringList shown = f.Choose(Brechen, {Answer::Form(mrCancel)});
         QCOMPARE(shown.size(), 1);
         QCOMPARE(Verdict(shown), QStringLiteral("Der Text liest sich jetzt wie Deutsch."));
