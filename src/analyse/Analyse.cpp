@@ -21,6 +21,8 @@ namespace {
 
 // The letters that a candidate is scored on; a few thousand are plenty.
 constexpr std::size_t ProbeBuchstaben = 4000;
+// What chance reaches is measured on at most this many letters.
+constexpr std::size_t ZufallsProbe = 600;
 // The substitution's search scores every swap on its sample: fewer letters, still plenty.
 constexpr std::size_t SubstitutionsProbe = 1500;
 // Below this, no cipher can be told from chance.
@@ -376,6 +378,9 @@ private:
             return;
         const Sprachmodell& modell = BewerterFuer(v.sprache).Modell();
         const auto messen = [&](int mischungen, std::size_t hoechstens, auto&& suchen) {
+            // A long text is measured on its first few hundred letters: chance fits
+            // fewer letters better, so the margin found is, if anything, too small.
+            hoechstens = std::min(hoechstens, ZufallsProbe);
             double beste = -100;
             for (int r = 0; r < mischungen; ++r) {
                 // The search on the text had the first half of its stage; each mixing gets a part of the rest.
@@ -402,7 +407,7 @@ private:
             });
             break;
         case Chiffre::Vertauschung:
-            messen(1, std::max<std::size_t>(v.laenge, 4 * static_cast<std::size_t>(v.spalten)),
+            messen(1, std::max<std::size_t>(std::min(v.laenge, ZufallsProbe), 4 * static_cast<std::size_t>(v.spalten)),
                    [&](const Vorlage& g, const Bewerter& b) {
                        return TranspositionBrechen(g, b, v.spalten, ablauf_, v.spalten).kosten;
                    });
