@@ -436,7 +436,7 @@ private:
             v.rivaleBits = f.rivale / 8.0;
             Bewerten(v, bewerter_[s]);
             Merken(bester, v);
-            if (v.Lage() >= 0.3) {
+            if (v.Lage() >= (v.laenge >= LangeProbe ? 0.0 : 0.3)) {
                 // Found: the same order under the other language decides which it reads as.
                 Versuch w = v;
                 w.sprache = Sprachen[1 - s];

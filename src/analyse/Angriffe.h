@@ -15,6 +15,10 @@
 
 namespace Analyse::Intern {
 
+// From this many letters on, a sample overfits so little that a score within
+// real text's range ends a search.
+inline constexpr std::size_t LangeProbe = 1000;
+
 // Thrown out of an attack once cancelling was asked for.
 struct Abbruch {};
 

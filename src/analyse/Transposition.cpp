@@ -252,7 +252,7 @@ Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewert
                 beste.rang = rang;
             }
         }
-        if (Lage(bewerter.Wertung(beste.kosten), bereich) >= 0.3)
+        if (Lage(bewerter.Wertung(beste.kosten), bereich) >= (m >= LangeProbe ? 0.0 : 0.3))
             break;
     }
     // The nearest other order: two columns swapped, or one moved.

@@ -386,8 +386,10 @@ Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int ho
             besterPreis = preis;
             bester = v;
         }
-        if (v.Lage() >= 0.5)
-            break; // reads clearly: no longer key will do better
+        // Reads clearly: no longer key will do better. A long sample overfits little,
+        // so there anything in real text's range is clear enough.
+        if (v.Lage() >= (m >= LangeProbe ? 0.0 : 0.5))
+            break;
     }
     return bester;
 }
