@@ -279,7 +279,8 @@ TEST(Analyse, VerdictOnShortTexts)
          Chiffre::Vigenere, ""},
         // Words of the language, over and over, or a short cycle of letters coded.
         {"a word over and over, uncoded", Mal("SCHULE ", 350), false, Chiffre::Unbekannt, ""},
-        {"a cycle of eight letters", Mal("ABCDEFGH", 320), false, Chiffre::Unbekannt, ""},
+        {"a cycle of eight letters", Mal("ABCDEFGH", 320), false, Chiffre::Unbekannt, "", 0, true,
+         {Chiffre::OneTimePad}},
         // A keyword text of 100 letters where two rare letters may trade places
         // ("Client" read as "Glient"): broken only when no swap reads nearly as well.
         {"keyword, a swap away", Codealgo::Schluessel_Umsetzen(clientServer, Codierrichtung::Codieren, "UBOUNDDIEBE"),

@@ -50,7 +50,7 @@ constexpr double MindestRivale = 6;
 // Above this index of coincidence no language's letters lie (German has 0.076).
 constexpr double HoechsterIndex = 0.2;
 // How far (bits a letter) below real text's usual range a plain text may score.
-constexpr double UnterDemBereich = 0.5;
+constexpr double UnterDemBereich = 0.25;
 // At least this share of a plain text's groups of four letters differ in real
 // text; a word or a few letters over and over repeat their groups.
 constexpr double VerschiedeneGruppen = 0.35;
@@ -377,7 +377,7 @@ private:
         if (v.laenge == 0)
             return;
         const Sprachmodell& modell = BewerterFuer(v.sprache).Modell();
-        const auto messen = [&](int mischungen, std::size_t hoechstens, auto&& suchen) {
+        const auto messen = [&](int mischungen, std::size_t hoechstens, auto&& suchen, std::size_t spalten = 1) {
             // A long text is measured on its first few hundred letters: chance fits
             // fewer letters better, so the margin found is, if anything, too small.
             hoechstens = std::min(hoechstens, ZufallsProbe);
@@ -385,7 +385,7 @@ private:
             for (int r = 0; r < mischungen; ++r) {
                 // The search on the text had the first half of its stage; each mixing gets a part of the rest.
                 ablauf_.Teil(0.5 + 0.5 * r / mischungen, 0.5 + 0.5 * (r + 1) / mischungen);
-                const Vorlage gemischt = vorlage_.Gemischt(hoechstens, vorlage_.Saat() + 0x51ED27u * (r + 1));
+                const Vorlage gemischt = vorlage_.Gemischt(hoechstens, vorlage_.Saat() + 0x51ED27u * (r + 1), spalten);
                 const Bewerter bewerter(gemischt, modell, std::min(v.laenge, gemischt.Probe()));
                 beste = std::max(beste, bewerter.Wertung(suchen(gemischt, bewerter)));
             }
@@ -397,9 +397,13 @@ private:
             messen(8, v.laenge, [&](const Vorlage& g, const Bewerter& b) { return CaesarBrechen(g, b, ablauf_).kosten; });
             break;
         case Chiffre::Vigenere:
-            messen(2, v.laenge, [&](const Vorlage& g, const Bewerter& b) {
-                return VigenereBrechen(g, b, v.periode, ablauf_, v.periode).kosten;
-            });
+            // Each column keeps its letters: a key fits their shares whatever their order.
+            messen(
+                2, v.laenge,
+                [&](const Vorlage& g, const Bewerter& b) {
+                    return VigenereBrechen(g, b, v.periode, ablauf_, v.periode).kosten;
+                },
+                static_cast<std::size_t>(v.periode));
             break;
         case Chiffre::Schluesselwort:
             messen(1, SubstitutionsProbe, [&](const Vorlage& g, const Bewerter& b) {

@@ -125,14 +125,19 @@ void Vorlage::FormBestimmen()
     laeufe_ = form_ == Form::Woerter || laufEnde_.empty() ? laufEnde_ : std::vector<std::uint32_t>{laufEnde_.back()};
 }
 
-Vorlage Vorlage::Gemischt(std::size_t hoechstens, std::uint64_t saat) const
+Vorlage Vorlage::Gemischt(std::size_t hoechstens, std::uint64_t saat, std::size_t spalten) const
 {
     Vorlage v;
     const std::size_t n = std::min(hoechstens, buchstaben_.size());
     v.buchstaben_.assign(buchstaben_.begin(), buchstaben_.begin() + static_cast<std::ptrdiff_t>(n));
     Zufall zufall(saat);
-    for (std::size_t i = n; i > 1; --i)
-        std::swap(v.buchstaben_[i - 1], v.buchstaben_[zufall.Unter(static_cast<std::uint32_t>(i))]);
+    spalten = std::max<std::size_t>(spalten, 1);
+    for (std::size_t j = 0; j < spalten && j < n; ++j) {
+        const std::size_t hoehe = (n - j + spalten - 1) / spalten; // letters j, j + spalten, ...
+        for (std::size_t i = hoehe; i > 1; --i)
+            std::swap(v.buchstaben_[j + (i - 1) * spalten],
+                      v.buchstaben_[j + zufall.Unter(static_cast<std::uint32_t>(i)) * spalten]);
+    }
     for (const std::uint8_t b : v.buchstaben_)
         ++v.anzahlen_[b];
     for (const std::uint32_t ende : laufEnde_) {

@@ -46,7 +46,10 @@ public:
 
     // The first letters of the text (at most hoechstens) in an order mixed by
     // saat, in the same runs: what a search reaches on them is what chance gives.
-    Vorlage Gemischt(std::size_t hoechstens, std::uint64_t saat) const;
+    // With spalten > 1 each letter changes places only with those in its column
+    // when the letters are dealt into that many columns: each column keeps its
+    // letters, as a Vigenère key's column does.
+    Vorlage Gemischt(std::size_t hoechstens, std::uint64_t saat, std::size_t spalten = 1) const;
 
     // Lets the letters go, before the whole text is decoded.
     void Freigeben() { std::vector<std::uint8_t>().swap(buchstaben_); }
