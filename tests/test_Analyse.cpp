@@ -45,6 +45,19 @@ std::string Prosa(Sprache sprache, std::size_t von, std::size_t n)
     return text.substr(i, j - i);
 }
 
+// The piece of exactly n letters of a held-out file that starts with anfang.
+std::string ProsaAb(const char* datei, const std::string& anfang, std::size_t n)
+{
+    std::ifstream f(std::string(VEXARO_DATA_DIR) + "/" + datei, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::size_t i = text.find(anfang);
+    EXPECT_NE(i, std::string::npos) << anfang;
+    std::size_t j = i, zahl = 0;
+    while (j < text.size() && zahl < n)
+        zahl += IstBuchstabe(text[j++]);
+    return text.substr(i, j - i);
+}
+
 // The coded text of the routine Codieren_* run on plain in a scratch folder.
 std::string Coded(const std::function<void()>& codieren, const std::string& plain)
 {
@@ -127,6 +140,8 @@ TEST_F(AnalyseTest, KeywordIsTheShortestThatBuildsTheAlphabet)
     EXPECT_TRUE(e.SchluesselMehrdeutig);
     EXPECT_LE(e.Schluessel.size(), std::string("GEHIMSCRFT").size()) << e.Schluessel;
     EXPECT_EQ(DecodedByTheRoutine(e, code), Upper(plain));
+    // And as a word of the German word list.
+    EXPECT_EQ(e.Wort, "GEHEIMSCHRIFT");
 }
 
 TEST_F(AnalyseTest, OneTimePadAndRandomLettersAreNeverBroken)
@@ -153,6 +168,156 @@ TEST_F(AnalyseTest, OneTimePadAndRandomLettersAreNeverBroken)
         EXPECT_FALSE(e.Gebrochen) << t;
         EXPECT_EQ(e.Verfahren, Chiffre::OneTimePad) << t;
         EXPECT_EQ(e.Grund_, Grund::Zufaellig) << t;
+    }
+}
+
+// The letters alone, upper case, umlauts written out, in groups of five, ten a line.
+std::string FuenferGruppen(const std::string& text)
+{
+    std::string b;
+    for (const char c : text)
+        if (IstBuchstabe(c))
+            b += static_cast<char>(c & ~0x20);
+    std::string g;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (i && i % 5 == 0)
+            g += i % 50 == 0 ? "\r\n" : " ";
+        g += b[i];
+    }
+    return g;
+}
+
+std::string Mal(const std::string& s, std::size_t n)
+{
+    std::string r;
+    while (r.size() < n)
+        r += s;
+    r.resize(n);
+    return r;
+}
+
+// German as typed on an A-Z keyboard: umlauts written ae, oe, ue, ss.
+const std::string Umschrieben =
+    "Ueber die Bruecke laeuft ein mueder Baer, waehrend fuenf huebsche Maedchen froehlich Aepfel schaelen und "
+    "suesse Gruesse aus Oesterreich schicken. Die Groesse der Strasse ueberrascht uebrigens jeden, der sie zum "
+    "ersten Mal ueberquert; Fussgaenger muessen ausserdem frueh aufstehen, denn spaeter wird es hier "
+    "fuerchterlich voll.";
+// A school paragraph of 296 letters.
+const std::string Klassenfahrt =
+    "Am Montag fuhr unsere Klasse mit dem Bus in die Stadt. Wir besuchten das Museum fuer Naturkunde und sahen "
+    "dort riesige Knochen von Dinosauriern, bunte Schmetterlinge und einen ausgestopften Baeren. Danach assen wir "
+    "im Park unsere Brote, und am Nachmittag zeigte uns eine Foersterin, wie man Baeume an ihren Blaettern "
+    "erkennt. Alle waren am Abend muede, aber froh.";
+
+// Letters drawn one by one with German's shares: no word, but a language's letters.
+std::string DeutscheBuchstaben(std::size_t n, unsigned saat)
+{
+    const Analyse::Verteilung& anteile = Analyse::Sprachhaeufigkeiten(Sprache::Deutsch);
+    std::mt19937 zufall(saat);
+    std::discrete_distribution<int> wahl(anteile.begin(), anteile.end());
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s += static_cast<char>('A' + wahl(zufall));
+    return s;
+}
+
+// Short coded texts with the verdict and key they must get: each case stands for
+// a way the verdict can go wrong.
+TEST(Analyse, VerdictOnShortTexts)
+{
+    struct Case {
+        const char* name;
+        std::string code;
+        bool gebrochen;
+        Chiffre verfahren;         // Unbekannt: any but those in nicht
+        std::string schluessel;    // empty: not checked
+        int periode = 0;           // the key length the evidence names (0: not checked)
+        bool nichtZuKurz = false;  // the reason must not be "too short"
+        std::vector<Chiffre> nicht{};
+        std::string klar{};        // if set: broken only with exactly this plain text (upper-cased)
+    };
+    const std::string clientServer =
+        ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 100);
+    const std::string vigenereDe = Prosa(Sprache::Deutsch, 80000, 200);
+    const std::string vigenereEn = Prosa(Sprache::Englisch, 80000, 200);
+    const std::vector<Case> cases = {
+        // Keys whose start comes again at their end: the whole key, not its start.
+        {"OTTO", Codealgo::Vigenere_Umsetzen(vigenereDe, Codierrichtung::Codieren, "OTTO"), true, Chiffre::Vigenere,
+         "OTTO", 4},
+        {"ANNA", Codealgo::Vigenere_Umsetzen(vigenereEn, Codierrichtung::Codieren, "ANNA"), true, Chiffre::Vigenere,
+         "ANNA", 4},
+        {"KAJAK", Codealgo::Vigenere_Umsetzen(Prosa(Sprache::Deutsch, 84000, 250), Codierrichtung::Codieren, "KAJAK"),
+         true, Chiffre::Vigenere, "KAJAK", 5},
+        {"repeated key", Codealgo::Vigenere_Umsetzen(vigenereEn, Codierrichtung::Codieren, "LEMONLEMON"), true,
+         Chiffre::Vigenere, "LEMON", 5},
+        // Umlauts written out, and the letters in five-letter groups.
+        {"ae, Caesar 7", Codealgo::Caesar_Umsetzen(Umschrieben, Codierrichtung::Codieren, 7), true, Chiffre::Caesar,
+         "7"},
+        {"ae, Vigenere", Codealgo::Vigenere_Umsetzen(Umschrieben, Codierrichtung::Codieren, "ZITRONE"), true,
+         Chiffre::Vigenere, "ZITRONE", 7},
+        {"ae, uncoded", Umschrieben, true, Chiffre::Caesar, "0"},
+        {"groups, Caesar 7", Codealgo::Caesar_Umsetzen(FuenferGruppen(Klassenfahrt), Codierrichtung::Codieren, 7),
+         true, Chiffre::Caesar, "7"},
+        {"groups, Vigenere",
+         Codealgo::Vigenere_Umsetzen(FuenferGruppen(Klassenfahrt), Codierrichtung::Codieren, "ZITRONE"), true,
+         Chiffre::Vigenere, "ZITRONE", 7},
+        {"groups, uncoded", FuenferGruppen(Klassenfahrt), true, Chiffre::Caesar, "0"},
+        // What no real text does: one letter, two in turn, one letter mostly.
+        {"AAAA, 20", Mal("A", 20), false, Chiffre::Unbekannt, ""},
+        {"AAAA, 5000", Mal("A", 5000), false, Chiffre::Unbekannt, "", 0, true},
+        {"ABAB, 40", Mal("AB", 40), false, Chiffre::Unbekannt, ""},
+        {"ABAB, 10001", Mal("AB", 10001), false, Chiffre::Unbekannt, "", 0, true},
+        {"mostly E", "EEEEE EEAEE EEEEE EEEEN EEEEE EEEEE EEEEE ERE EEE", false, Chiffre::Unbekannt, ""},
+        {"a word over and over", Mal("TEST ", 300), false, Chiffre::Unbekannt, ""},
+        // A transposition keeps a language's shares, short as it is: no pad.
+        {"Tomate, 70 letters",
+         Codealgo::Vertauschung_Umsetzen(Prosa(Sprache::Deutsch, 88000, 70), Codierrichtung::Codieren, "Tomate"),
+         true, Chiffre::Vertauschung, "EDCAFB"},
+        // Flat letters whose columns repeat every fifteen: a Vigenère, not a pad.
+        {"period found, not broken",
+         Codealgo::Vigenere_Umsetzen(DeutscheBuchstaben(400, 3), Codierrichtung::Codieren, "QWERTZUIOPASDFG"), false,
+         Chiffre::Vigenere, ""},
+        // Words of the language, over and over, or a short cycle of letters coded.
+        {"a word over and over, uncoded", Mal("SCHULE ", 350), false, Chiffre::Unbekannt, ""},
+        {"a cycle of eight letters", Mal("ABCDEFGH", 320), false, Chiffre::Unbekannt, "", 0, true,
+         {Chiffre::OneTimePad}},
+        // A keyword text of 100 letters where two rare letters may trade places
+        // ("Client" read as "Glient"): broken only when no swap reads nearly as well.
+        {"keyword, a swap away", Codealgo::Schluessel_Umsetzen(clientServer, Codierrichtung::Codieren, "UBOUNDDIEBE"),
+         false, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(clientServer)},
+        // Letters that read as nothing, too few to tell what they are.
+        {"45 random letters", "QXZVJ KWPQY ZXVBN MQWKZ JXQVP LMRTS OAEDB YUCWF GHIJN", false, Chiffre::Unbekannt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Analyse::Ergebnis e = Analyse::Brechen(c.code);
+        if (!c.klar.empty()) {
+            if (e.Gebrochen) {
+                EXPECT_EQ(e.Klartext, c.klar);
+            }
+        } else {
+            EXPECT_EQ(e.Gebrochen, c.gebrochen);
+        }
+        if (c.verfahren != Chiffre::Unbekannt || c.nicht.empty()) {
+            EXPECT_EQ(e.Verfahren, c.verfahren);
+        }
+        for (const Chiffre n : c.nicht)
+            EXPECT_NE(e.Verfahren, n);
+        if (!c.schluessel.empty()) {
+            EXPECT_EQ(e.Schluessel, c.schluessel);
+        }
+        if (c.periode) {
+            EXPECT_EQ(e.Belege.Periode, c.periode);
+        }
+        if (c.nichtZuKurz) {
+            EXPECT_NE(e.Grund_, Grund::ZuKurz);
+        }
+        if (e.Gebrochen) {
+            const auto v = Analyse::Codealgo_Verfahren(e.Verfahren);
+            ASSERT_TRUE(v);
+            EXPECT_EQ(Codealgo::Umsetzen(*v, Codierrichtung::Decodieren, c.code, Codealgo::Schluessel_Lesen(*v, e.Schluessel)),
+                      e.Klartext);
+        }
     }
 }
 
@@ -196,7 +361,10 @@ TEST(Analyse, SameTextSameResult)
     EXPECT_EQ(a.Belege.Bewertung, b.Belege.Bewertung);
 }
 
-TEST(Analyse, ProgressRisesToTheEnd)
+// Progress rises through every stage of the break, in steps, not in one jump at
+// the end: each report higher than the one before, none more than a third of the
+// way past it, and 1 at the end.
+TEST(Analyse, ProgressRisesInStepsToTheEnd)
 {
     const std::string code =
         Codealgo::Schluessel_Umsetzen(Prosa(Sprache::Deutsch, 50000, 300), Codierrichtung::Codieren, "Sonnenblume");
@@ -207,9 +375,12 @@ TEST(Analyse, ProgressRisesToTheEnd)
     const Analyse::Ergebnis e = Analyse::Brechen(code, steuerung, abgebrochen);
     EXPECT_FALSE(abgebrochen);
     EXPECT_TRUE(e.Gebrochen);
-    ASSERT_GE(stand.size(), 3u);
-    EXPECT_TRUE(std::is_sorted(stand.begin(), stand.end()));
-    EXPECT_GE(stand.front(), 0.0);
+    ASSERT_GE(stand.size(), 10u);
+    EXPECT_LT(stand.front(), 0.1);
+    for (std::size_t i = 1; i < stand.size(); ++i) {
+        EXPECT_GT(stand[i], stand[i - 1]) << i;
+        EXPECT_LE(stand[i] - stand[i - 1], 0.34) << i << ": " << stand[i - 1] << " -> " << stand[i];
+    }
     EXPECT_EQ(stand.back(), 1.0);
 }
 

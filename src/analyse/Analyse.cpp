@@ -5,6 +5,7 @@
 #include "Schluesselwort.h"
 #include "Sprachmodell.h"
 #include "Vorlage.h"
+#include "Wortliste.h"
 
 #include <algorithm>
 #include <functional>
@@ -20,6 +21,8 @@ namespace {
 
 // The letters that a candidate is scored on; a few thousand are plenty.
 constexpr std::size_t ProbeBuchstaben = 4000;
+// What chance reaches is measured on at most this many letters.
+constexpr std::size_t ZufallsProbe = 600;
 // The substitution's search scores every swap on its sample: fewer letters, still plenty.
 constexpr std::size_t SubstitutionsProbe = 1500;
 // Below this, no cipher can be told from chance.
@@ -29,16 +32,28 @@ constexpr std::size_t MindestUrteil = 60;
 // The least letters for breaking each cipher (Vigenère: per key letter).
 constexpr std::size_t MindestSubstitution = 50;
 constexpr std::size_t MindestTransposition = 40;
-constexpr std::size_t MindestJeSchluesselbuchstabe = 12;
+constexpr std::size_t MindestJeSchluesselbuchstabe = 5;
 constexpr int HoechstePeriode = 30;
 constexpr int HoechsteSpalten = 20;
 // Between the index of coincidence of random letters (0.038) and of running text
 // (German 0.076, English 0.064): below it the letters look random.
 constexpr double FlacherIndex = 0.050;
 
-// A substitution is taken as broken only when no alphabet a swap away comes
-// within this (6 bits) of it: with few letters, a rare letter may fit either way.
-constexpr std::uint32_t MindestVorsprung = 48;
+// The margin over chance's best (bits): a floor, and a part that grows with the
+// spread of chance's best, which grows as the root of the letters scored.
+constexpr double MindestBits = 16;
+constexpr double JeWurzelBuchstabe = 1.0;
+// Caesar: the best shift must stand this many spreads of the others above the second.
+constexpr double CaesarStreuungen = 2.5;
+// The nearest rival key reads at least this many bits worse (6 bits: 64 times less likely).
+constexpr double MindestRivale = 6;
+// Above this index of coincidence no language's letters lie (German has 0.076).
+constexpr double HoechsterIndex = 0.2;
+// How far (bits a letter) below real text's usual range a plain text may score.
+constexpr double UnterDemBereich = 0.25;
+// At least this share of a plain text's groups of four letters differ in real
+// text; a word or a few letters over and over repeat their groups.
+constexpr double VerschiedeneGruppen = 0.35;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
 
@@ -51,6 +66,20 @@ std::string Rangbuchstaben(const std::vector<std::uint8_t>& rang)
 }
 
 // ---- The simplest answer ----
+
+// The shortest period of a Vigenère key over a text of n letters: the shortest
+// start of the key that gives every letter the same shift as the whole key.
+std::string KuerzestePeriode(const std::string& s, std::size_t n)
+{
+    for (std::size_t p = 1; p < s.size(); ++p) {
+        bool gleich = true;
+        for (std::size_t i = 0; i < std::min(n, s.size() * p) && gleich; ++i)
+            gleich = s[i % s.size()] == s[i % p];
+        if (gleich)
+            return s.substr(0, p);
+    }
+    return s;
+}
 
 // The letters of the coded text and of its decoding stand at the same places;
 // reduces an answer to the simplest cipher and shortest key that decode the same.
@@ -90,22 +119,9 @@ void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, c
         e.Verfahren = Chiffre::Schluesselwort;
         e.Schluessel = KuerzestesSchluesselwort(zu, kommt);
     }
-    if (e.Verfahren == Chiffre::Schluesselwort)
+    // Every keyword with this alphabet, or with this order of its letters, decodes alike.
+    if (e.Verfahren == Chiffre::Schluesselwort || e.Verfahren == Chiffre::Vertauschung)
         e.SchluesselMehrdeutig = true;
-    if (e.Verfahren == Chiffre::Vigenere) {
-        // The shortest period that gives the same shift to every letter.
-        const std::string& s = e.Schluessel;
-        const std::size_t n = e.Belege.Buchstaben;
-        for (std::size_t p = 1; p < s.size(); ++p) {
-            bool gleich = true;
-            for (std::size_t i = 0; i < std::min(n, s.size() * p) && gleich; ++i)
-                gleich = s[i % s.size()] == s[i % p];
-            if (gleich) {
-                e.Schluessel = s.substr(0, p);
-                break;
-            }
-        }
-    }
 }
 
 std::string Entschluesseln(std::string_view code, Chiffre verfahren, const std::string& schluessel,
@@ -119,6 +135,29 @@ std::string Entschluesseln(std::string_view code, Chiffre verfahren, const std::
 }
 
 // ---- The break ----
+
+// Whether a plain text repeats its groups of four letters as no real text does
+// (counted over its first few thousand letters).
+bool Wiederholt(std::string_view klar)
+{
+    std::vector<std::uint32_t> gruppen;
+    std::uint32_t gruppe = 0;
+    std::size_t buchstaben = 0;
+    for (const char c : klar) {
+        if (!Codealgo::IstBuchstabe(c))
+            continue;
+        gruppe = (gruppe * 26 + static_cast<std::uint32_t>(Codealgo::Buchstabenwert(c))) % (26 * 26 * 26 * 26);
+        if (++buchstaben >= 4)
+            gruppen.push_back(gruppe);
+        if (buchstaben == ProbeBuchstaben)
+            break;
+    }
+    if (gruppen.size() < 16)
+        return false;
+    std::sort(gruppen.begin(), gruppen.end());
+    const auto verschieden = static_cast<double>(std::unique(gruppen.begin(), gruppen.end()) - gruppen.begin());
+    return verschieden < VerschiedeneGruppen * static_cast<double>(gruppen.size());
+}
 
 struct Statistik {
     double index = 0;                    // of the sample
@@ -140,10 +179,48 @@ void PeriodeSuchen(const Vorlage& vorlage, std::size_t m, Statistik& s)
     }
 }
 
+// How many bits more likely as language than the best that chance reaches a
+// plain text must be to be called broken: chance's best varies from one mixing
+// of the letters to the next, by more the more letters there are.
+double Schwelle(std::size_t m)
+{
+    return MindestBits + JeWurzelBuchstabe * std::sqrt(static_cast<double>(m));
+}
+
+// Whether an attempt reads as language: far above what chance reaches on the same
+// letters, and within what real text of its length reaches, of every kind the
+// tables were counted from, at both ends: below it no text reads; above it (one
+// letter over and over, two alternating, a short cycle) a text fits the
+// language's letter groups better than any real text does.
+bool Sprachlich(const Versuch& v)
+{
+    if (v.wertung > v.bereich.hoch)
+        return false;
+    // Below the usual range (a text of an odd kind) only a little, and with three
+    // times the margin over chance: far below it, a key is partly wrong.
+    if (v.wertung < v.bereich.tief &&
+        (v.wertung < v.bereich.tief - UnterDemBereich || v.Vorsprung() < 3 * Schwelle(v.laenge)))
+        return false;
+    // Caesar's 25 other shifts are what chance reaches with its keys on this very
+    // text, whatever letter groups the text has of its own.
+    if (v.verfahren == Chiffre::Caesar && v.rivaleBits < std::max(MindestBits, CaesarStreuungen * v.streuungBits))
+        return false;
+    return v.Vorsprung() >= Schwelle(v.laenge);
+}
+
+// Whether no other key a step away reads about as well.
+bool Eindeutig(const Versuch& v)
+{
+    return v.rivaleBits >= MindestRivale;
+}
+
 class Brecher {
 public:
     Brecher(const std::string& codetext, const Steuerung& steuerung)
-        : ablauf_(steuerung), vorlage_(codetext, ProbeBuchstaben, [this] { ablauf_.Pruefen(); }) {}
+        : ablauf_(steuerung), anteile_(Anteile(BisCtrlZ(codetext).size())),
+          vorlage_(codetext, ProbeBuchstaben, Lesefortschritt(BisCtrlZ(codetext).size()))
+    {
+    }
 
     Ergebnis Los()
     {
@@ -156,28 +233,39 @@ public:
         if (n < MindestBuchstaben)
             return Ohne(e, Chiffre::Unbekannt, Grund::ZuKurz);
 
+        // No language repeats its letters like this: one letter, two in turn, a
+        // word over and over. Whatever key gives it, it is no language.
+        if (e.Belege.Koinzidenzindex > HoechsterIndex)
+            return Ohne(e, Chiffre::Unbekannt, n < MindestUrteil ? Grund::ZuKurz : Grund::KeinePassung);
+
         const std::size_t m = vorlage_.Probe();
-        for (const Sprache s : Sprachen)
-            bewerter_.emplace_back(vorlage_, Sprachmodell::Von(s), m);
+        for (const Sprache s : Sprachen) {
+            const Sprachmodell& modell =
+                Sprachmodell::Laden(s, vorlage_.Schreibung_(), vorlage_.Form_(), [this] { ablauf_.Pruefen(); });
+            bewerter_.emplace_back(vorlage_, modell, m);
+        }
 
         // Caesar first: the simplest, and the cheapest.
-        ablauf_.Stufe(0.05);
+        ablauf_.Stufe(0.05 * anteile_.suche);
         std::optional<Versuch> caesar;
         for (std::size_t s = 0; s < 2; ++s) {
             Versuch v = CaesarBrechen(vorlage_, bewerter_[s], ablauf_);
             v.sprache = Sprachen[s];
             Merken(caesar, v);
         }
-        if (caesar->Lesbar())
+        Zufallsmessen(*caesar);
+        if (Sprachlich(*caesar) && Eindeutig(*caesar))
             return Fertig(e, *caesar);
 
         const Statistik statistik = Messen(m);
         chiOhne_ = statistik.chiOhne;
         e.Belege.Periode = statistik.periode;
         e.Belege.PeriodenIndex = statistik.periodenIndex;
-        const bool flach = statistik.index < FlacherIndex;
         const double chiOhne = std::min(statistik.chiOhne[0], statistik.chiOhne[1]);
         const bool sprachgleich = chiOhne < ChiSchwelle(m);
+        // Flat letters: random, unless they keep a language's shares as they stand
+        // (a transposition keeps them, whatever the index of a short text says).
+        const bool flach = statistik.index < FlacherIndex && !sprachgleich;
 
         // The ciphers that keep the letters' statistics: a transposition keeps their
         // shares too, so it comes first when they fit the language as they stand.
@@ -189,12 +277,13 @@ public:
         const bool vigenere = perioden >= 2;
         const double teile = (transposition ? 4 : 0) + (substitution ? 4 : 0) + (vigenere ? 1 : 0);
 
-        std::optional<Versuch> bester = caesar;
+        std::optional<Versuch> bester = caesar, unsicher;
         std::array<std::optional<Versuch>, 6> jeVerfahren; // the best attempt of each cipher
         jeVerfahren[static_cast<std::size_t>(Chiffre::Caesar)] = caesar;
         std::vector<std::function<Versuch()>> angriffe;
-        const auto transponieren = [&] { ablauf_.Stufe(0.85 * 4 / teile); return Transposition(); };
-        const auto substituieren = [&] { ablauf_.Stufe(0.85 * 4 / teile); return Substitution(); };
+        const double suche = anteile_.suche;
+        const auto transponieren = [&, suche] { ablauf_.Stufe(0.85 * suche * 4 / teile); ablauf_.Teil(0, 0.5); return Transposition(); };
+        const auto substituieren = [&, suche] { ablauf_.Stufe(0.85 * suche * 4 / teile); ablauf_.Teil(0, 0.5); return Substitution(); };
         if (transposition && sprachgleich)
             angriffe.push_back(transponieren);
         if (substitution)
@@ -202,16 +291,19 @@ public:
         if (transposition && !sprachgleich)
             angriffe.push_back(transponieren);
         if (vigenere)
-            angriffe.push_back([&] { ablauf_.Stufe(0.85 * 1 / teile); return Vigenere(perioden); });
+            angriffe.push_back([&, suche] { ablauf_.Stufe(0.85 * suche * 1 / teile); ablauf_.Teil(0, 0.5); return Vigenere(perioden); });
         for (const auto& angriff : angriffe) {
-            const Versuch v = angriff();
-            if (v.Lesbar() && v.sicher)
+            Versuch v = angriff();
+            Zufallsmessen(v);
+            if (Sprachlich(v) && Eindeutig(v))
                 return Fertig(e, v);
-            if (v.Lesbar()) // it reads, but another key reads about as well: too few letters
-                return Unsicher(e, v);
+            if (Sprachlich(v) && !unsicher) // it reads, but another key reads about as well: too few letters
+                unsicher = v;
             Merken(bester, v);
             Merken(jeVerfahren[static_cast<std::size_t>(v.verfahren)], v);
         }
+        if (unsicher)
+            return Unsicher(e, *unsicher);
 
         // Nothing reads: say what the statistics suggest, where there are letters enough
         // to tell, with the numbers of the attempt that came closest.
@@ -221,7 +313,7 @@ public:
         if (flach && statistik.periode == 0)
             return Ohne(e, Chiffre::OneTimePad, Grund::Zufaellig);
         Chiffre vermutlich = Chiffre::Unbekannt;
-        if (statistik.periode > 0 && flach)
+        if (statistik.periode > 0 && statistik.index < FlacherIndex)
             vermutlich = Chiffre::Vigenere;
         else if (!flach)
             vermutlich = sprachgleich ? Chiffre::Vertauschung : Chiffre::Schluesselwort;
@@ -235,6 +327,25 @@ public:
     }
 
 private:
+    // The shares of the whole that reading the text, searching and decoding it
+    // take: reading and decoding grow with the text, the search with its sample.
+    struct Anteile_ {
+        double lesen, suche, entschluesseln;
+    };
+    static Anteile_ Anteile(std::size_t bytes)
+    {
+        const double gross = static_cast<double>(bytes) / (static_cast<double>(bytes) + 2.0 * (1u << 20));
+        return {0.4 * gross, 1 - 0.8 * gross, 0.4 * gross};
+    }
+
+    // Reading the text reports how far it is: two passes of its pieces.
+    std::function<void()> Lesefortschritt(std::size_t bytes)
+    {
+        ablauf_.Stufe(anteile_.lesen);
+        const double stuecke = 2.0 * static_cast<double>(bytes) / Codealgo::Stueckweise + 1;
+        return [this, stuecke, fertig = 0.0]() mutable { ablauf_.Stand(++fertig / stuecke); };
+    }
+
     // Below this chi-square against the language, letters as they stand share its shares.
     // (Real text of 300 letters stays below 110 in 999 of 1000 pieces; a random
     // alphabet lies above 300.)
@@ -257,6 +368,60 @@ private:
             bester = v;
     }
 
+    const Bewerter& BewerterFuer(Sprache s) const { return bewerter_[s == Sprache::Deutsch ? 0 : 1]; }
+
+    // What the same search reaches on the letters of the sample mixed: the best of
+    // a few mixings (cheap searches get more), seeded from the text.
+    void Zufallsmessen(Versuch& v)
+    {
+        if (v.laenge == 0)
+            return;
+        const Sprachmodell& modell = BewerterFuer(v.sprache).Modell();
+        const auto messen = [&](int mischungen, std::size_t hoechstens, auto&& suchen, std::size_t spalten = 1) {
+            // A long text is measured on its first few hundred letters: chance fits
+            // fewer letters better, so the margin found is, if anything, too small.
+            hoechstens = std::min(hoechstens, ZufallsProbe);
+            double beste = -100;
+            for (int r = 0; r < mischungen; ++r) {
+                // The search on the text had the first half of its stage; each mixing gets a part of the rest.
+                ablauf_.Teil(0.5 + 0.5 * r / mischungen, 0.5 + 0.5 * (r + 1) / mischungen);
+                const Vorlage gemischt = vorlage_.Gemischt(hoechstens, vorlage_.Saat() + 0x51ED27u * (r + 1), spalten);
+                const Bewerter bewerter(gemischt, modell, std::min(v.laenge, gemischt.Probe()));
+                beste = std::max(beste, bewerter.Wertung(suchen(gemischt, bewerter)));
+            }
+            v.zufallsWertung = beste;
+            ablauf_.Teil(1, 1);
+        };
+        switch (v.verfahren) {
+        case Chiffre::Caesar:
+            messen(8, v.laenge, [&](const Vorlage& g, const Bewerter& b) { return CaesarBrechen(g, b, ablauf_).kosten; });
+            break;
+        case Chiffre::Vigenere:
+            // Each column keeps its letters: a key fits their shares whatever their order.
+            messen(
+                2, v.laenge,
+                [&](const Vorlage& g, const Bewerter& b) {
+                    return VigenereBrechen(g, b, v.periode, ablauf_, v.periode).kosten;
+                },
+                static_cast<std::size_t>(v.periode));
+            break;
+        case Chiffre::Schluesselwort:
+            messen(1, SubstitutionsProbe, [&](const Vorlage& g, const Bewerter& b) {
+                return SubstitutionBrechen(g, b, ablauf_).kosten;
+            });
+            break;
+        case Chiffre::Vertauschung:
+            messen(1, std::max<std::size_t>(std::min(v.laenge, ZufallsProbe), 4 * static_cast<std::size_t>(v.spalten)),
+                   [&](const Vorlage& g, const Bewerter& b) {
+                       return TranspositionBrechen(g, b, v.spalten, ablauf_, v.spalten).kosten;
+                   });
+            break;
+        case Chiffre::OneTimePad:
+        case Chiffre::Unbekannt:
+            break;
+        }
+    }
+
     Versuch Transposition()
     {
         // The language whose letter shares the text has first: a transposition keeps them.
@@ -264,15 +429,18 @@ private:
         std::optional<Versuch> bester;
         for (const std::size_t s : {erste, 1 - erste}) {
             const Spaltenfolge f = TranspositionBrechen(vorlage_, bewerter_[s], HoechsteSpalten, ablauf_);
+            if (f.rang.empty())
+                continue;
             Versuch v;
             v.verfahren = Chiffre::Vertauschung;
             v.sprache = Sprachen[s];
             v.kosten = f.kosten;
             v.schluessel = Rangbuchstaben(f.rang);
             v.spalten = static_cast<int>(f.rang.size());
+            v.rivaleBits = f.rivale / 8.0;
             Bewerten(v, bewerter_[s]);
             Merken(bester, v);
-            if (v.Lesbar()) {
+            if (v.Lage() >= (v.laenge >= LangeProbe ? 0.0 : 0.3)) {
                 // Found: the same order under the other language decides which it reads as.
                 Versuch w = v;
                 w.sprache = Sprachen[1 - s];
@@ -281,6 +449,11 @@ private:
                 Merken(bester, w);
                 break;
             }
+        }
+        if (!bester) {
+            Versuch v;
+            v.verfahren = Chiffre::Vertauschung;
+            return v;
         }
         return *bester;
     }
@@ -300,15 +473,21 @@ private:
             std::array<std::uint8_t, 26> zuordnung = z.klar;
             Schluesselwertung wertung(vorlage_, bewerter, kommt);
             v.schluessel = wertung.Verkuerzen(zuordnung, ablauf_);
-            v.sicher = wertung.Vorsprung(zuordnung, ablauf_) >= MindestVorsprung;
-            std::vector<std::uint8_t> klar(bewerter_[s].Laenge());
-            for (std::size_t i = 0; i < klar.size(); ++i)
-                klar[i] = zuordnung[vorlage_.Buchstaben()[i]];
-            v.kosten = bewerter_[s].Kosten(klar.data());
-            Bewerten(v, bewerter_[s]);
+            v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_) / 8.0;
+            // Scored on the substitution's own sample, as chance's best will be.
+            v.kosten = bewerter.Kosten(Klar(zuordnung, bewerter.Laenge()).data());
+            Bewerten(v, bewerter);
             Merken(bester, v);
         }
         return *bester;
+    }
+
+    std::vector<std::uint8_t> Klar(const std::array<std::uint8_t, 26>& zuordnung, std::size_t m) const
+    {
+        std::vector<std::uint8_t> klar(m);
+        for (std::size_t i = 0; i < m; ++i)
+            klar[i] = zuordnung[vorlage_.Buchstaben()[i]];
+        return klar;
     }
 
     Versuch Vigenere(int perioden)
@@ -326,6 +505,7 @@ private:
     {
         v.wertung = bewerter.Wertung(v.kosten);
         v.bereich = bewerter.Modell().BereichFuer(bewerter.Laenge());
+        v.laenge = bewerter.Laenge();
     }
 
     static Ergebnis Ohne(Ergebnis e, Chiffre verfahren, Grund grund)
@@ -343,6 +523,10 @@ private:
         e.Belege.Bewertung = v.wertung;
         e.Belege.BereichVon = v.bereich.tief;
         e.Belege.BereichBis = v.bereich.hoch;
+        e.Belege.Zufallswertung = v.zufallsWertung;
+        e.Belege.Vorsprung = v.zufallsWertung != 0 ? v.Vorsprung() : 0;
+        e.Belege.Schwelle = v.zufallsWertung != 0 ? Schwelle(v.laenge) : 0;
+        e.Belege.Rivale = v.rivaleBits < 1e8 ? v.rivaleBits : 0;
         e.Belege.ChiQuadrat = v.chiQuadrat;
         if (v.periode) {
             e.Belege.Periode = v.periode;
@@ -360,7 +544,7 @@ private:
             vorlage_.Freigeben();
             // The whole text is read in pieces: three times for Vertauschung
             // (count, gather, put back), once for the others.
-            ablauf_.Stufe(0.1);
+            ablauf_.Stufe(0.1 * anteile_.suche + anteile_.entschluesseln);
             const double durchgaenge = e.Verfahren == Chiffre::Vertauschung ? 3.0 : 1.0;
             const double stuecke =
                 durchgaenge * static_cast<double>(vorlage_.Text().size()) / Codealgo::Stueckweise + 1;
@@ -377,17 +561,39 @@ private:
         return e;
     }
 
-    Ergebnis Fertig(Ergebnis e, const Versuch& v)
+    Ergebnis Fertig(Ergebnis e, Versuch v)
     {
+        if (v.verfahren == Chiffre::Vigenere) {
+            // The key's shortest period; the evidence names that length.
+            v.schluessel = KuerzestePeriode(v.schluessel, vorlage_.Anzahl());
+            v.periode = static_cast<int>(v.schluessel.size());
+            v.periodenIndex = Spaltenindex(vorlage_.Buchstaben(), vorlage_.Probe(), v.periode);
+        }
         e.Verfahren = v.verfahren;
         e.Gebrochen = true;
         e.Grund_ = Grund::Keiner;
         Versuchen(e, v);
+        if (Wiederholt(e.Klartext)) {
+            // Readable words, but over and over: a cycle, not language.
+            e.Schluessel.clear();
+            e.Klartext.clear();
+            return Ohne(e, Chiffre::Unbekannt, Grund::KeinePassung);
+        }
         Vereinfachen(vorlage_.Text(), e.Klartext, e, ablauf_);
+        if (e.Verfahren == Chiffre::Schluesselwort) {
+            std::array<bool, 26> kommt{};
+            for (int c = 0; c < 26; ++c)
+                kommt[c] = vorlage_.Anzahlen()[c] > 0;
+            e.Wort = WortFuerAlphabet(e.Sprache_, Entschluesselungsalphabet(e.Schluessel), kommt,
+                                      [this] { ablauf_.Pruefen(); });
+            if (e.Wort == e.Schluessel)
+                e.Wort.clear();
+        }
         return e;
     }
 
     Ablauf ablauf_;
+    Anteile_ anteile_;
     Vorlage vorlage_;
     std::vector<Bewerter> bewerter_;
     std::array<double, 2> chiOhne_{};

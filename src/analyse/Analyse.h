@@ -44,6 +44,16 @@ struct Beleg {
     double Bewertung = 0;                // the plain text's score, per letter (n-gram log-likelihood)
     double BereichVon = 0, BereichBis = 0;  // the language's usual range of that score for this length
     int Spalten = 0;                     // Vertauschung: the number of columns found (0: none)
+    // The evidence that the plain text is language and not chance: the best
+    // per-letter score that the same search reaches on the text's letters mixed
+    // (0: not measured), how many bits more likely as language the plain text is
+    // than that, and how many it needs to be called broken.
+    double Zufallswertung = 0;
+    double Vorsprung = 0;
+    double Schwelle = 0;
+    // How many bits less likely the nearest other key's plain text is (the best
+    // other shift, one key letter or two plain letters changed, one column moved).
+    double Rivale = 0;
 };
 
 struct Ergebnis {
@@ -56,6 +66,10 @@ struct Ergebnis {
     Grund Grund_ = Grund::Keiner;         // why it was not broken
     bool NichtCodiert = false;            // the text reads as it stands (Caesar, "0")
     bool SchluesselMehrdeutig = false;    // other keys decode the same (every keyword giving this alphabet)
+    // Schlüsselwort: the shortest word of the language's word list that builds
+    // the same alphabet for the text's letters (empty: none); Schluessel stays
+    // the shortest form.
+    std::string Wort;
     Beleg Belege;
 };
 

@@ -15,6 +15,10 @@
 
 namespace Analyse::Intern {
 
+// From this many letters on, a sample overfits so little that a score within
+// real text's range ends a search.
+inline constexpr std::size_t LangeProbe = 1000;
+
 // Thrown out of an attack once cancelling was asked for.
 struct Abbruch {};
 
@@ -35,9 +39,18 @@ public:
     {
         beginn_ = std::min(1.0, beginn_ + anteil_);
         anteil_ = anteil;
+        von_ = 0;
+        bis_ = 1;
         Melden(beginn_);
     }
-    void Stand(double x) { Melden(beginn_ + anteil_ * std::min(1.0, x)); }
+    // Within the stage, Stand(x) covers only von..bis of it from now on: a search
+    // run again (on mixed letters) reports on a part of its own.
+    void Teil(double von, double bis)
+    {
+        von_ = von;
+        bis_ = bis;
+    }
+    void Stand(double x) { Melden(beginn_ + anteil_ * (von_ + (bis_ - von_) * std::min(1.0, x))); }
 
 private:
     void Melden(double wert)
@@ -52,6 +65,7 @@ private:
 
     const Steuerung& steuerung_;
     double beginn_ = 0, anteil_ = 0, gemeldet_ = 0;
+    double von_ = 0, bis_ = 1;
 };
 
 // The best answer of one attack under one language.
@@ -62,15 +76,24 @@ struct Versuch {
     std::uint32_t kosten = std::numeric_limits<std::uint32_t>::max();
     double wertung = -100;  // per-letter score of the sample's plain text
     Bereich bereich;        // the language's range for that many letters
+    std::size_t laenge = 0; // letters of the sample scored
     int periode = 0;
     double periodenIndex = 0;
     double chiQuadrat = 0;
     int spalten = 0;
-    bool sicher = true;     // no other key reads about as well
+    // How many bits the nearest rival reads worse: the best other shift (Caesar),
+    // the key with one letter or one pair of letters changed, the order with one
+    // column moved. Where it is small, a rare letter or a short column fits either way.
+    double rivaleBits = 1e9;
+    // Caesar: the spread (standard deviation, bits) of the scores of the other shifts.
+    double streuungBits = 0;
+    // What the same search reaches on the same letters mixed: the best that chance
+    // gives for this cipher, its keys and this length (per letter; 0: not measured).
+    double zufallsWertung = 0;
 
-    // Reads as the language: at least its lowest usual score.
-    bool Lesbar() const { return wertung >= bereich.tief; }
     double Lage() const { return Intern::Lage(wertung, bereich); }
+    // How many bits more likely as language the plain text is than what chance reaches.
+    double Vorsprung() const { return (wertung - zufallsWertung) * static_cast<double>(laenge); }
 };
 
 inline bool Besser(const Versuch& a, const Versuch& b)
@@ -92,10 +115,12 @@ double ChiQuadrat(const std::array<std::uint32_t, 26>& anzahl, const Verteilung&
 // Caesar: the best of the 26 shifts.
 Versuch CaesarBrechen(const Vorlage& vorlage, const Bewerter& bewerter, Ablauf& ablauf);
 
-// Vigenère: the best key for periods from 2 to hoechstens, the periods whose
-// columns look most like running text first (the shortest of those alike); gives
-// the first answer that reads as the language, or else the best one.
-Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens, Ablauf& ablauf);
+// Vigenère: the best key for periods from 2 to hoechstens (only nurPeriode if
+// set), the periods whose columns look most like running text first (the shortest
+// of those alike); gives the first answer that reads clearly as the language, or
+// else the one whose score, with a price for each key letter, is best.
+Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens, Ablauf& ablauf,
+                        int nurPeriode = 0);
 
 // The mean index of coincidence of the columns of letters dealt into k columns.
 double Spaltenindex(const std::uint8_t* buchstaben, std::size_t n, int k);
@@ -108,13 +133,15 @@ struct Zuordnung {
 };
 Zuordnung SubstitutionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, Ablauf& ablauf);
 
-// Vertauschung: the column order found for 2 to hoechstens columns.
+// Vertauschung: the column order found for 2 to hoechstens columns (only
+// nurSpalten if set).
 struct Spaltenfolge {
     std::vector<std::uint8_t> rang;  // for each column of the grid, its place in the reading order
     std::uint32_t kosten = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t rivale = std::numeric_limits<std::uint32_t>::max();  // the nearest other order's cost
 };
 Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens,
-                                  Ablauf& ablauf);
+                                  Ablauf& ablauf, int nurSpalten = 0);
 // The first m letters of the plain text that a column order gives.
 std::vector<std::uint8_t> Zeilenweise(const Vorlage& vorlage, const std::vector<std::uint8_t>& rang, std::size_t m);
 

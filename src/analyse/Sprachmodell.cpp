@@ -3,16 +3,27 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 // The tables as built into the program (generated from data/analyse/*.tab).
 namespace Sprachdaten {
-extern const unsigned char Deutsch[];
-extern const std::size_t DeutschSize;
-extern const unsigned char Englisch[];
-extern const std::size_t EnglischSize;
+extern const unsigned char DeutschWoerter[];
+extern const std::size_t DeutschWoerterSize;
+extern const unsigned char DeutschBuchstaben[];
+extern const std::size_t DeutschBuchstabenSize;
+extern const unsigned char DeutschUmschriebenWoerter[];
+extern const std::size_t DeutschUmschriebenWoerterSize;
+extern const unsigned char DeutschUmschriebenBuchstaben[];
+extern const std::size_t DeutschUmschriebenBuchstabenSize;
+extern const unsigned char EnglischWoerter[];
+extern const std::size_t EnglischWoerterSize;
+extern const unsigned char EnglischBuchstaben[];
+extern const std::size_t EnglischBuchstabenSize;
 } // namespace Sprachdaten
 
 namespace Analyse::Intern {
@@ -53,23 +64,82 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::vector<unsigned char> Entpacken(const unsigned char* gepackt, std::size_t groesse)
+// Unpacks in small steps, so that a caller waiting to cancel is heard soon.
+std::vector<unsigned char> Entpacken(const unsigned char* gepackt, std::size_t groesse,
+                                     const std::function<void()>& zwischendurch)
 {
+    constexpr std::size_t Schritt = 64 * 1024;
     std::vector<unsigned char> daten(QuadGroesse + 64 * 1024);
-    uLongf laenge = daten.size();
-    if (uncompress(daten.data(), &laenge, gepackt, groesse) != Z_OK)
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
         throw std::logic_error("Sprachtabelle nicht lesbar");
-    daten.resize(laenge);
+    z.next_in = const_cast<unsigned char*>(gepackt);
+    z.avail_in = static_cast<uInt>(groesse);
+    std::size_t fertig = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (zwischendurch) {
+            try {
+                zwischendurch();
+            } catch (...) {
+                inflateEnd(&z);
+                throw;
+            }
+        }
+        if (fertig == daten.size())
+            daten.resize(daten.size() * 2);
+        z.next_out = daten.data() + fertig;
+        z.avail_out = static_cast<uInt>(std::min(Schritt, daten.size() - fertig));
+        const uInt vorher = z.avail_out;
+        status = inflate(&z, Z_NO_FLUSH);
+        fertig += vorher - z.avail_out;
+        if (status == Z_BUF_ERROR && z.avail_in > 0)
+            status = Z_OK;
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END)
+        throw std::logic_error("Sprachtabelle nicht lesbar");
+    daten.resize(fertig);
     return daten;
 }
 
+struct Quelle {
+    const unsigned char* gepackt;
+    const std::size_t* groesse;
+};
+
+Quelle QuelleFuer(Sprache sprache, Schreibung schreibung, Form form)
+{
+    using namespace Sprachdaten;
+    const bool woerter = form == Form::Woerter;
+    if (sprache == Sprache::Englisch)
+        return woerter ? Quelle{EnglischWoerter, &EnglischWoerterSize} : Quelle{EnglischBuchstaben, &EnglischBuchstabenSize};
+    if (schreibung == Schreibung::Umschrieben)
+        return woerter ? Quelle{DeutschUmschriebenWoerter, &DeutschUmschriebenWoerterSize}
+                       : Quelle{DeutschUmschriebenBuchstaben, &DeutschUmschriebenBuchstabenSize};
+    return woerter ? Quelle{DeutschWoerter, &DeutschWoerterSize} : Quelle{DeutschBuchstaben, &DeutschBuchstabenSize};
+}
+
+// English has one spelling: its two share one table.
+std::size_t Platz(Sprache sprache, Schreibung schreibung, Form form)
+{
+    const std::size_t s = sprache == Sprache::Englisch ? 0 : schreibung == Schreibung::Umlaute ? 1 : 2;
+    return s * 2 + (form == Form::Woerter ? 0 : 1);
+}
+
+// The tables unpacked so far; each is unpacked once and kept for the program's life.
+std::array<std::atomic<const Sprachmodell*>, 6> geladen{};
+std::mutex ladend;
+
 } // namespace
 
-Sprachmodell::Sprachmodell(const unsigned char* gepackt, std::size_t groesse)
+Sprachmodell::Sprachmodell(Sprache sprache, Form form, const unsigned char* gepackt, std::size_t groesse,
+                           const std::function<void()>& zwischendurch)
+    : sprache_(sprache), form_(form)
 {
-    const std::vector<unsigned char> daten = Entpacken(gepackt, groesse);
+    const std::vector<unsigned char> daten = Entpacken(gepackt, groesse, zwischendurch);
     Leser leser(daten);
-    if (std::memcmp(leser.Bytes(4), "VXSP", 4) != 0 || leser.U32() != 1)
+    if (std::memcmp(leser.Bytes(4), "VXSP", 4) != 0 || leser.U32() != 2)
         throw std::logic_error("Sprachtabelle falschen Formats");
     for (double& a : anteile_)
         a = leser.F32();
@@ -90,15 +160,25 @@ Sprachmodell::Sprachmodell(const unsigned char* gepackt, std::size_t groesse)
         throw std::logic_error("Sprachtabelle falschen Formats");
 }
 
-const Sprachmodell& Sprachmodell::Von(Sprache sprache)
+const Sprachmodell& Sprachmodell::Von(Sprache sprache, Schreibung schreibung, Form form)
 {
-    // Decoded on first use only: a program that never analyses never pays for it.
-    if (sprache == Sprache::Deutsch) {
-        static const Sprachmodell deutsch(Sprachdaten::Deutsch, Sprachdaten::DeutschSize);
-        return deutsch;
-    }
-    static const Sprachmodell englisch(Sprachdaten::Englisch, Sprachdaten::EnglischSize);
-    return englisch;
+    return Laden(sprache, schreibung, form, {});
+}
+
+const Sprachmodell& Sprachmodell::Laden(Sprache sprache, Schreibung schreibung, Form form,
+                                        const std::function<void()>& zwischendurch)
+{
+    // Unpacked on first use only: a program that never analyses never pays for it.
+    std::atomic<const Sprachmodell*>& platz = geladen[Platz(sprache, schreibung, form)];
+    if (const Sprachmodell* m = platz.load(std::memory_order_acquire))
+        return *m;
+    const std::lock_guard<std::mutex> sperre(ladend);
+    if (const Sprachmodell* m = platz.load(std::memory_order_acquire))
+        return *m;
+    const Quelle q = QuelleFuer(sprache, schreibung, form);
+    auto neu = std::unique_ptr<Sprachmodell>(new Sprachmodell(sprache, form, q.gepackt, *q.groesse, zwischendurch));
+    platz.store(neu.get(), std::memory_order_release);
+    return *neu.release(); // kept for the program's life
 }
 
 Bereich Sprachmodell::BereichFuer(std::size_t n) const

@@ -8,6 +8,10 @@
 // them by. Its cost is the sum over its symbols of the cost of each symbol after
 // the three before it (three boundaries before the start), in 1/8 bit; its score
 // is minus that in bits per letter, so that real text scores about -2.7.
+//
+// Each language comes in forms that fit how people write: with word gaps or as
+// letters only (five-letter groups, no gaps: the gaps say nothing there), and
+// German also with its umlauts written out as ae, oe, ue and ss.
 #pragma once
 
 #include "Analyse.h"
@@ -15,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Analyse::Intern {
@@ -25,17 +30,30 @@ inline constexpr std::uint32_t Kontexte = Symbole * Symbole * Symbole;
 // The context of the text's start: three boundaries.
 inline constexpr std::uint32_t StartKontext = (Grenze * Symbole + Grenze) * Symbole + Grenze;
 
+// Whether a text's gaps mark words (Woerter) or say nothing (Buchstaben: the
+// letters alone, as in five-letter groups).
+enum class Form { Woerter, Buchstaben };
+// Whether umlauts stand as such (skipped, as the ciphers skip them) or are
+// written out (ae, oe, ue, ss). English has one spelling.
+enum class Schreibung { Umlaute, Umschrieben };
+
 // The usual per-letter score of real text of some length (bits, negative).
 struct Bereich {
-    double tief = 0;   // only 0.5 % of real texts score lower
+    double tief = 0;   // only 1 % of real texts score lower
     double mitte = 0;  // the median
-    double hoch = 0;   // only 0.5 % score higher
+    double hoch = 0;   // only 0.1 % score higher
 };
 
 class Sprachmodell {
 public:
-    // Decoded on the first call for that language; safe from any thread.
-    static const Sprachmodell& Von(Sprache sprache);
+    // Decoded on the first call for that language and form; safe from any thread.
+    static const Sprachmodell& Von(Sprache sprache, Schreibung schreibung = Schreibung::Umlaute,
+                                   Form form = Form::Woerter);
+    // As Von, calling zwischendurch now and then while the table is unpacked; if
+    // it throws, the table stays unpacked for a later call and the exception
+    // passes on.
+    static const Sprachmodell& Laden(Sprache sprache, Schreibung schreibung, Form form,
+                                     const std::function<void()>& zwischendurch);
 
     const Verteilung& Anteile() const { return anteile_; }
     double Koinzidenz() const { return koinzidenz_; }
@@ -48,14 +66,20 @@ public:
     // The range of real text of n letters, interpolated between the calibrated lengths.
     Bereich BereichFuer(std::size_t n) const;
 
+    Sprache Sprache_() const { return sprache_; }
+    Form Form_() const { return form_; }
+
 private:
-    explicit Sprachmodell(const unsigned char* gepackt, std::size_t groesse);
+    Sprachmodell(Sprache sprache, Form form, const unsigned char* gepackt, std::size_t groesse,
+                 const std::function<void()>& zwischendurch);
 
     struct Stuetzstelle {
         std::uint32_t buchstaben;
         Bereich bereich;
     };
 
+    Sprache sprache_;
+    Form form_;
     Verteilung anteile_{};
     double koinzidenz_ = 0;
     std::vector<Stuetzstelle> stuetzstellen_;

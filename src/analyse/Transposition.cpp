@@ -198,7 +198,8 @@ Rang Zufallsfolge(int k, Zufall& zufall)
 
 } // namespace
 
-Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens, Ablauf& ablauf)
+Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens, Ablauf& ablauf,
+                                  int nurSpalten)
 {
     constexpr int NachbarStarts = 20;  // searches on the neighbourhood of columns, per number of columns
     constexpr int Verfeinert = 3;      // of their results, searched on the full score
@@ -215,7 +216,7 @@ Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewert
         std::vector<std::pair<std::uint32_t, Rang>> kandidaten;
     };
     std::vector<Anzahl> anzahlen;
-    for (int k = 2; k <= hoechstens && static_cast<std::size_t>(k) * 2 <= n; ++k) {
+    for (int k = nurSpalten ? nurSpalten : 2; k <= (nurSpalten ? nurSpalten : hoechstens) && static_cast<std::size_t>(k) * 2 <= n; ++k) {
         ablauf.Stand(0.5 * (k - 1) / std::max(1, hoechstens - 1));
         const Gitter gitter(n, k);
         const std::size_t zeilen = std::min({NachbarZeilen, gitter.Zeilen(), (m + k - 1) / k});
@@ -251,8 +252,22 @@ Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewert
                 beste.rang = rang;
             }
         }
-        if (Lage(bewerter.Wertung(beste.kosten), bereich) >= 0.3)
+        if (Lage(bewerter.Wertung(beste.kosten), bereich) >= (m >= LangeProbe ? 0.0 : 0.3))
             break;
+    }
+    // The nearest other order: two columns swapped, or one moved.
+    if (!beste.rang.empty()) {
+        const Gitter gitter(n, static_cast<int>(beste.rang.size()));
+        Probe probe(vorlage, gitter, m);
+        Nachbarn(
+            beste.rang,
+            [&](const Rang& r) {
+                ablauf.Pruefen();
+                const std::uint32_t k = bewerter.Kosten(probe.Entschluesseln(r));
+                beste.rivale = std::min(beste.rivale, k > beste.kosten ? k - beste.kosten : 0);
+                return false;
+            },
+            false);
     }
     return beste;
 }

@@ -2,6 +2,7 @@
 #include "Angriffe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace Analyse::Intern {
@@ -186,6 +187,26 @@ bool Paare(Symbolstrom& strom, std::vector<int>& schluessel, Ablauf& ablauf)
     return besser;
 }
 
+// How much worse the nearest other key reads: one key letter changed (in 1/8 bit).
+std::uint32_t Rivale(Symbolstrom& strom, const std::vector<int>& schluessel, Ablauf& ablauf)
+{
+    std::uint32_t rivale = UINT32_MAX;
+    const int k = static_cast<int>(schluessel.size());
+    for (int j = 0; j < k; ++j) {
+        ablauf.Pruefen();
+        const std::uint32_t jetzt = strom.Teilkosten(j);
+        for (int v = 0; v < 26; ++v) {
+            if (v == schluessel[j])
+                continue;
+            strom.Setzen(j, v);
+            const std::uint32_t kosten = strom.Teilkosten(j);
+            rivale = std::min(rivale, kosten > jetzt ? kosten - jetzt : 0);
+        }
+        strom.Setzen(j, schluessel[j]);
+    }
+    return rivale;
+}
+
 std::string Schluesselwort(const std::vector<int>& schluessel)
 {
     std::string s;
@@ -248,19 +269,32 @@ Versuch CaesarBrechen(const Vorlage& vorlage, const Bewerter& bewerter, Ablauf& 
     Versuch v;
     v.verfahren = Chiffre::Caesar;
     int beste = 0;
+    std::array<std::uint32_t, 26> alle{};
     for (int schritt = 0; schritt < 26; ++schritt) {
         ablauf.Pruefen();
         for (std::size_t i = 0; i < m; ++i)
             klar[i] = Zurueck(code[i], schritt);
-        const std::uint32_t kosten = bewerter.Kosten(klar.data());
-        if (kosten < v.kosten) {
-            v.kosten = kosten;
+        alle[schritt] = bewerter.Kosten(klar.data());
+        if (alle[schritt] < v.kosten) {
+            v.kosten = alle[schritt];
             beste = schritt;
         }
     }
+    // The other 25 shifts are all wrong: how far the best stands out from them.
+    double summe = 0, quadrate = 0, zweite = 1e300;
+    for (int schritt = 0; schritt < 26; ++schritt)
+        if (schritt != beste) {
+            const double bits = alle[schritt] / 8.0;
+            summe += bits;
+            quadrate += bits * bits;
+            zweite = std::min(zweite, bits);
+        }
+    v.rivaleBits = zweite - v.kosten / 8.0;
+    v.streuungBits = std::sqrt(std::max(0.0, quadrate / 25 - (summe / 25) * (summe / 25)));
     v.schluessel = std::to_string(beste);
     v.wertung = bewerter.Wertung(v.kosten);
     v.bereich = bewerter.Modell().BereichFuer(m);
+    v.laenge = m;
     auto anzahl = Zaehlen(code, m);
     std::array<std::uint32_t, 26> zurueck{};
     for (int c = 0; c < 26; ++c)
@@ -269,19 +303,22 @@ Versuch CaesarBrechen(const Vorlage& vorlage, const Bewerter& bewerter, Ablauf& 
     return v;
 }
 
-Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens, Ablauf& ablauf)
+Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens, Ablauf& ablauf,
+                        int nurPeriode)
 {
-    constexpr int Neustarts = 6;
+    // A key letter is worth log2(26) bits: with it, any text fits a little better.
+    constexpr std::uint32_t PreisJeBuchstabe = 38;
     const std::size_t m = bewerter.Laenge();
     const std::uint8_t* code = vorlage.Buchstaben();
     const Verteilung& anteile = bewerter.Modell().Anteile();
+    const Bereich bereich = bewerter.Modell().BereichFuer(m);
     Symbolstrom strom(vorlage, bewerter);
     Zufall zufall(vorlage.Saat());
 
     // The periods whose columns look most like running text first, and among those
     // that come close to the best, the shortest first: a key's multiples look alike.
     std::vector<std::pair<double, int>> index;
-    for (int k = 2; k <= hoechstens; ++k)
+    for (int k = nurPeriode ? nurPeriode : 2; k <= (nurPeriode ? nurPeriode : hoechstens); ++k)
         index.emplace_back(Spaltenindex(code, m, k), k);
     double hoechster = 0;
     for (const auto& [i, _] : index)
@@ -294,6 +331,7 @@ Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int ho
     });
 
     Versuch bester;
+    std::uint64_t besterPreis = UINT64_MAX;
     for (std::size_t lauf = 0; lauf < index.size(); ++lauf) {
         const int k = index[lauf].second;
         ablauf.Stand(static_cast<double>(lauf) / static_cast<double>(index.size()));
@@ -303,13 +341,15 @@ Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int ho
             start[j] = BesteVerschiebung(Zaehlen(code, m, static_cast<std::size_t>(j), static_cast<std::size_t>(k)),
                                          anteile);
 
+        // Few letters per column: their counts say little, so more starts at random.
+        const int neustarts = m / static_cast<std::size_t>(k) < 12 ? 24 : 6;
         std::vector<int> besterSchluessel;
         std::uint32_t besteKosten = UINT32_MAX;
-        for (int neu = 0; neu < Neustarts; ++neu) {
+        for (int neu = 0; neu < neustarts; ++neu) {
             std::vector<int> schluessel = start;
             if (neu > 0)
                 for (int& s : schluessel)
-                    if (zufall.Unter(3) == 0)
+                    if (zufall.Unter(neu < 6 ? 3 : 2) == 0)
                         s = static_cast<int>(zufall.Unter(26));
             for (int j = 0; j < k; ++j)
                 strom.Setzen(j, schluessel[j]);
@@ -323,15 +363,17 @@ Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int ho
         for (int j = 0; j < k; ++j)
             strom.Setzen(j, besterSchluessel[j]);
         // Close to reading: perhaps two neighbouring columns are wrong together.
-        if (Intern::Lage(bewerter.Wertung(besteKosten), bewerter.Modell().BereichFuer(m)) > -1.5)
+        if (Intern::Lage(bewerter.Wertung(besteKosten), bereich) > -1.5)
             while (Paare(strom, besterSchluessel, ablauf))
                 Klettern(strom, besterSchluessel, ablauf);
 
         Versuch v;
         v.verfahren = Chiffre::Vigenere;
+        v.rivaleBits = Rivale(strom, besterSchluessel, ablauf) / 8.0;
         v.kosten = strom.Kosten();
         v.wertung = bewerter.Wertung(v.kosten);
-        v.bereich = bewerter.Modell().BereichFuer(m);
+        v.bereich = bereich;
+        v.laenge = m;
         v.schluessel = Schluesselwort(besterSchluessel);
         v.periode = k;
         v.periodenIndex = index[lauf].first;
@@ -339,10 +381,15 @@ Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int ho
         for (std::size_t i = 0; i < m; ++i)
             ++klar[Zurueck(code[i], besterSchluessel[i % static_cast<std::size_t>(k)])];
         v.chiQuadrat = ChiQuadrat(klar, anteile);
-        if (v.Lesbar())
-            return v; // the first period that reads
-        if (bester.schluessel.empty() || Besser(v, bester))
+        const std::uint64_t preis = v.kosten + static_cast<std::uint64_t>(PreisJeBuchstabe) * static_cast<std::uint64_t>(k);
+        if (preis < besterPreis) {
+            besterPreis = preis;
             bester = v;
+        }
+        // Reads clearly: no longer key will do better. A long sample overfits little,
+        // so there anything in real text's range is clear enough.
+        if (v.Lage() >= (m >= LangeProbe ? 0.0 : 0.5))
+            break;
     }
     return bester;
 }

@@ -29,22 +29,43 @@ public:
     const std::array<std::uint32_t, 26>& Anzahlen() const { return anzahlen_; }
     // All letters, 0..25 (A..Z).
     const std::uint8_t* Buchstaben() const { return buchstaben_.data(); }
-    std::size_t Probe() const { return laufEnde_.empty() ? 0 : laufEnde_.back(); }
-    // The runs of letters of the sample between word boundaries: the end of each
-    // (one past its last letter); a boundary comes before every run but the first.
-    const std::vector<std::uint32_t>& LaufEnde() const { return laufEnde_; }
+    std::size_t Probe() const { return laeufe_.empty() ? 0 : laeufe_.back(); }
+    // The runs of letters of the sample between word boundaries, as they are
+    // scored: the end of each (one past its last letter); a boundary comes before
+    // every run but the first. One run when the gaps say nothing.
+    const std::vector<std::uint32_t>& LaufEnde() const { return laeufe_; }
     // A number that the text's letters and their places decide: seeds the searches.
     std::uint64_t Saat() const { return saat_; }
+
+    // How the text is written: whether its gaps mark words (not when all its runs
+    // of letters but the last are equally long, as in five-letter groups, or run
+    // on far longer than words do), and whether it holds umlauts or other letters
+    // beyond A-Z (otherwise a German writer wrote them out: ae, oe, ue, ss).
+    Form Form_() const { return form_; }
+    Schreibung Schreibung_() const { return schreibung_; }
+
+    // The first letters of the text (at most hoechstens) in an order mixed by
+    // saat, in the same runs: what a search reaches on them is what chance gives.
+    // With spalten > 1 each letter changes places only with those in its column
+    // when the letters are dealt into that many columns: each column keeps its
+    // letters, as a Vigenère key's column does.
+    Vorlage Gemischt(std::size_t hoechstens, std::uint64_t saat, std::size_t spalten = 1) const;
 
     // Lets the letters go, before the whole text is decoded.
     void Freigeben() { std::vector<std::uint8_t>().swap(buchstaben_); }
 
 private:
+    Vorlage() = default;
+    void FormBestimmen();
+
     std::string_view text_;
     std::vector<std::uint8_t> buchstaben_;
     std::array<std::uint32_t, 26> anzahlen_{};
-    std::vector<std::uint32_t> laufEnde_;
+    std::vector<std::uint32_t> laufEnde_;  // the runs as the text has them
+    std::vector<std::uint32_t> laeufe_;    // as they are scored
     std::uint64_t saat_ = 0;
+    Form form_ = Form::Woerter;
+    Schreibung schreibung_ = Schreibung::Umschrieben;
 };
 
 // The cost (1/8 bit) of the first m letters of a plain text klar (0..25) laid out

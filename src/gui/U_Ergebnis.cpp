@@ -19,6 +19,7 @@ using Analyse::Grund;
 using Analyse::Sprache;
 
 const QString SchluesselHinweis = QStringLiteral("Jedes Schlüsselwort mit diesem Alphabet decodiert gleich.");
+const QString SpaltenHinweis = QStringLiteral("Jedes Schlüsselwort mit dieser Spaltenfolge decodiert gleich.");
 
 namespace {
 
@@ -42,47 +43,54 @@ QString Sprachname(Sprache sprache)
     return QString::fromStdString(Analyse::Name(sprache));
 }
 
-// "zum Deutschen", "zum Englischen"
-QString ZurSprache(Sprache sprache)
+// "im Deutschen", "im Englischen"
+QString ImDeutschen(Sprache sprache)
 {
-    return sprache == Sprache::Deutsch ? QStringLiteral("zum Deutschen") : QStringLiteral("zum Englischen");
+    return sprache == Sprache::Deutsch ? QStringLiteral("im Deutschen") : QStringLiteral("im Englischen");
 }
 
-// What the statistics showed about the cipher found.
+// What the statistics showed about the cipher found, each number said in words.
 QString Befund(const Ergebnis& e)
 {
     const Analyse::Beleg& b = e.Belege;
     switch (e.Verfahren) {
     case Chiffre::Caesar:
         if (e.NichtCodiert)
-            return QStringLiteral("Die Buchstabenhäufigkeiten passen schon unverschoben %1 (Chi-Quadrat %2).")
-                .arg(ZurSprache(e.Sprache_), Zahl(b.ChiQuadrat, 1));
-        return QStringLiteral("Um %1 Stellen zurückgeschoben passen die Buchstabenhäufigkeiten %2 (Chi-Quadrat %3).")
-            .arg(QString::fromStdString(e.Schluessel), ZurSprache(e.Sprache_), Zahl(b.ChiQuadrat, 1));
+            return QStringLiteral("Die Buchstaben kommen schon so oft vor wie %1 (Chi-Quadrat %2: je kleiner, "
+                                  "desto ähnlicher).")
+                .arg(ImDeutschen(e.Sprache_), Zahl(b.ChiQuadrat, 1));
+        return QStringLiteral("Schiebt man jeden Buchstaben um %1 Stellen im Alphabet zurück, kommen die Buchstaben "
+                              "so oft vor wie %2 (Chi-Quadrat %3: je kleiner, desto ähnlicher).")
+            .arg(QString::fromStdString(e.Schluessel), ImDeutschen(e.Sprache_), Zahl(b.ChiQuadrat, 1));
     case Chiffre::Schluesselwort:
-        return QStringLiteral("Der Koinzidenzindex %1 ist der einer Sprache, aber die Häufigkeiten sind vertauscht: "
-                              "jeder Buchstabe steht für einen anderen.")
+        return QStringLiteral("Die Buchstaben sind so ungleich verteilt wie in einer Sprache (Koinzidenzindex %1: "
+                              "so oft sind zwei zufällig gewählte Buchstaben gleich), aber die häufigsten sind "
+                              "andere: Jeder Buchstabe steht für einen anderen.")
             .arg(Koinzidenz(b.Koinzidenzindex));
     case Chiffre::Vigenere:
         if (b.Periode > 0)
-            return QStringLiteral("Schlüssellänge %1: Die Spalten haben im Mittel den Koinzidenzindex %2, "
-                                  "der ganze Text nur %3.")
+            return QStringLiteral("Der Schlüssel hat %1 Buchstaben: Schreibt man den Text in %1 Spalten, sind die "
+                                  "Buchstaben jeder Spalte so ungleich verteilt wie in einer Sprache (Koinzidenzindex "
+                                  "%2: so oft sind zwei zufällig gewählte Buchstaben gleich), der ganze Text aber "
+                                  "fast gleichmäßig (%3).")
                 .arg(b.Periode)
                 .arg(Koinzidenz(b.PeriodenIndex), Koinzidenz(b.Koinzidenzindex));
-        return QStringLiteral("Der Koinzidenzindex %1 liegt zwischen dem einer Sprache und dem zufälliger Buchstaben.")
+        return QStringLiteral("Der Koinzidenzindex %1 (so oft sind zwei zufällig gewählte Buchstaben gleich) liegt "
+                              "zwischen dem einer Sprache und dem zufälliger Buchstaben.")
             .arg(Koinzidenz(b.Koinzidenzindex));
     case Chiffre::Vertauschung:
         if (b.Spalten > 0)
-            return QStringLiteral("Die Buchstaben haben die Häufigkeiten einer Sprache, nur ihre Reihenfolge ist "
-                                  "vertauscht: %1 Spalten.")
+            return QStringLiteral("Die Buchstaben kommen so oft vor wie in einer Sprache, nur ihre Reihenfolge ist "
+                                  "vertauscht: Der Text wurde in %1 Spalten geschrieben und spaltenweise gelesen.")
                 .arg(b.Spalten);
-        return QStringLiteral("Die Buchstaben haben die Häufigkeiten einer Sprache, nur ihre Reihenfolge ist vertauscht.");
+        return QStringLiteral("Die Buchstaben kommen so oft vor wie in einer Sprache, nur ihre Reihenfolge ist "
+                              "vertauscht.");
     case Chiffre::OneTimePad:
         // A Vigenère key long for its text flattens the letters just as well:
         // the statistics cannot tell the two apart, and a learner should know.
-        return QStringLiteral("Der Koinzidenzindex %1 ist der zufälliger Buchstaben (%2); Deutsch hat %3, Englisch %4. "
-                              "So gleichmäßig macht die Buchstaben auch ein Vigenère-Schlüssel, der für die Länge "
-                              "des Textes zu lang ist.")
+        return QStringLiteral("Der Koinzidenzindex %1 (so oft sind zwei zufällig gewählte Buchstaben gleich) ist der "
+                              "zufälliger Buchstaben (%2); Deutsch hat %3, Englisch %4. So gleichmäßig macht die "
+                              "Buchstaben auch ein Vigenère-Schlüssel, der für die Länge des Textes zu lang ist.")
             .arg(Koinzidenz(b.Koinzidenzindex), Koinzidenz(Analyse::Zufallskoinzidenz),
                  Koinzidenz(Analyse::Sprachkoinzidenz(Sprache::Deutsch)),
                  Koinzidenz(Analyse::Sprachkoinzidenz(Sprache::Englisch)));
@@ -92,14 +100,26 @@ QString Befund(const Ergebnis& e)
     return {};
 }
 
-// How the plain text (or the best attempt) scored against the language.
+// How the plain text (or the best attempt) scored against the language, and
+// against what chance reaches with the same search.
 QString Bewertung(const Ergebnis& e)
 {
     const Analyse::Beleg& b = e.Belege;
     if (b.Bewertung == 0 && b.BereichVon == 0 && b.BereichBis == 0)
         return {};
-    return QStringLiteral("Bewertung des Klartexts: %1 je Buchstabe, üblich für %2 bei dieser Länge: %3 bis %4.")
-        .arg(Zahl(b.Bewertung, 2), Sprachname(e.Sprache_), Zahl(b.BereichVon, 2), Zahl(b.BereichBis, 2));
+    QString satz = QStringLiteral("Bewertung des Klartexts: %1 je Buchstabe (je näher an null, desto mehr wie %2; "
+                                  "echte Texte dieser Länge liegen zwischen %3 und %4).")
+                       .arg(Zahl(b.Bewertung, 2), Sprachname(e.Sprache_), Zahl(b.BereichVon, 2), Zahl(b.BereichBis, 2));
+    if (b.Zufallswertung == 0)
+        return satz;
+    satz += QLatin1Char(' ');
+    if (e.Gebrochen)
+        return satz + QStringLiteral("Dieselbe Suche schafft mit denselben Buchstaben in zufälliger Reihenfolge "
+                                     "höchstens %1: So weit über dem Zufall liegt nur echte Sprache.")
+                          .arg(Zahl(b.Zufallswertung, 2));
+    return satz + QStringLiteral("Dieselbe Suche schafft mit denselben Buchstaben in zufälliger Reihenfolge %1: "
+                                 "Der Abstand reicht nicht, um sicher zu sein.")
+                      .arg(Zahl(b.Zufallswertung, 2));
 }
 
 // Why nothing was broken.
@@ -143,8 +163,9 @@ QString Urteil(const Ergebnis& e)
     if (e.Gebrochen)
         return QStringLiteral("Der Text liest sich jetzt wie %1.").arg(Sprachname(e.Sprache_));
     if (e.Verfahren == Chiffre::OneTimePad)
-        return QStringLiteral("Die Buchstaben sehen zufällig aus: vermutlich ein One Time Pad. "
-                              "Ein solcher Text lässt sich ohne den Block nicht brechen.");
+        return QStringLiteral("Die Buchstaben sehen zufällig aus: vermutlich ein One Time Pad oder eine Vigenère mit "
+                              "einem Schlüssel, der für diesen Text zu lang ist. Ein solcher Text lässt sich so nicht "
+                              "brechen.");
     if (e.Verfahren != Chiffre::Unbekannt)
         return QStringLiteral("Vermutlich %1, aber nicht gebrochen.").arg(Verfahrensname(e.Verfahren));
     return QStringLiteral("Kein Verfahren gefunden.");
@@ -212,10 +233,15 @@ TF_Ergebnis::TF_Ergebnis(const Ergebnis& e, QWidget* parent) : QDialog(parent)
         auto* spalte = new QVBoxLayout;
         spalte->addWidget(E_Schluessel);
         if (e.SchluesselMehrdeutig) {
-            L_Hinweis = new QLabel(SchluesselHinweis, this);
+            QString hinweis = e.Verfahren == Chiffre::Vertauschung ? SpaltenHinweis : SchluesselHinweis;
+            if (!e.Wort.empty())
+                hinweis = QStringLiteral("Als Wort: %1 (Alphabet %2…). ")
+                              .arg(QString::fromStdString(e.Wort), QString::fromStdString(e.Schluessel)) +
+                          hinweis;
+            L_Hinweis = new QLabel(hinweis, this);
             L_Hinweis->setObjectName(QStringLiteral("L_Hinweis"));
             L_Hinweis->setWordWrap(true);
-            E_Schluessel->setAccessibleDescription(SchluesselHinweis);
+            E_Schluessel->setAccessibleDescription(hinweis);
             spalte->addWidget(L_Hinweis);
         }
         felder->addRow(Beschriftung(QStringLiteral("&Schlüssel:"), E_Schluessel, this), spalte);
@@ -230,6 +256,9 @@ TF_Ergebnis::TF_Ergebnis(const Ergebnis& e, QWidget* parent) : QDialog(parent)
         QFont schrift(QStringLiteral("courier new"));
         schrift.setStyleHint(QFont::Monospace);
         M_Klartext->setFont(schrift);
+        // Lines break between words, as a reader expects; only a word longer
+        // than the pane is broken.
+        M_Klartext->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         M_Klartext->LoadFromBytes(e.Klartext);
         felder->addRow(Beschriftung(QStringLiteral("&Klartext:"), M_Klartext, this), M_Klartext);
     }

@@ -17,8 +17,10 @@ class QPushButton;
 QString Urteil(const Analyse::Ergebnis& ergebnis);
 // The evidence behind it, or the reason nothing was broken, in a sentence or two.
 QString Begruendung(const Analyse::Ergebnis& ergebnis);
-// The note beside a key that other keys would serve as well.
+// The note beside a key that other keys would serve as well: a keyword's
+// alphabet, a transposition's order of columns.
 extern const QString SchluesselHinweis;
+extern const QString SpaltenHinweis;
 
 class TF_Ergebnis : public QDialog {
     Q_OBJECT

@@ -23,6 +23,8 @@ using Analyse::Sprache;
 namespace {
 
 constexpr int Laengen = 20;  // key lengths shown in the comb
+// Fewer letters than this in each column say little about their index of coincidence.
+constexpr std::size_t SichereSpalte = 12;
 
 QString Zahl(double value, int decimals)
 {
@@ -116,28 +118,42 @@ QSize TSaeulendiagramm::minimumSizeHint() const
     return {fm.averageCharWidth() * 40, fm.lineSpacing() * 8};
 }
 
-QRect TSaeulendiagramm::Flaeche(double& schritt, double& oben) const
+double TSaeulendiagramm::Oben() const
+{
+    const double schritt = Schritt(hoechstwert_ * faktor_) / faktor_;
+    return std::ceil(hoechstwert_ / schritt - 1e-9) * schritt;
+}
+
+QRectF TSaeulendiagramm::Flaeche() const
 {
     const QFontMetrics fm(font());
-    const int zeile = fm.lineSpacing();
-    schritt = Schritt(hoechstwert_ * faktor_) / faktor_;
-    oben = std::ceil(hoechstwert_ / schritt - 1e-9) * schritt;
-
-    // The legend on top, the category names and the axis title below, the values on the left.
+    const double schritt = Schritt(hoechstwert_ * faktor_) / faktor_;
     int links = 0;
-    for (double wert = 0; wert <= oben + schritt / 2; wert += schritt)
+    for (double wert = 0; wert <= Oben() + schritt / 2; wert += schritt)
         links = std::max(links, fm.horizontalAdvance(Zahl(wert * faktor_, nachkommastellen_)));
     links += fm.averageCharWidth() * 2;
-    return {links, zeile * 2, width() - links - fm.averageCharWidth() * 2, height() - zeile * 5};
+    const int zeile = fm.lineSpacing();
+    return QRect(links, zeile * 2, width() - links - fm.averageCharWidth() * 2, height() - zeile * 5);
+}
+
+QRectF TSaeulendiagramm::Saeule(int kategorie, std::size_t reihe) const
+{
+    const QRectF flaeche = Flaeche();
+    const double wert = reihen_[reihe].Werte[std::size_t(kategorie)];
+    const double gruppe = flaeche.width() / double(kategorien_.size());
+    const double breite = gruppe * 0.8 / double(std::max<std::size_t>(reihen_.size(), 1));
+    const double start = flaeche.left() + gruppe * double(kategorie) + gruppe * 0.1;
+    // Scaled to the axis, so that a bar's top meets the axis line of its value.
+    const double hoehe = wert / Oben() * flaeche.height();
+    return {start + breite * double(reihe), flaeche.bottom() - hoehe, breite, hoehe};
 }
 
 int TSaeulendiagramm::KategorieBei(const QPoint& punkt) const
 {
-    double schritt = 0, oben = 0;
-    const QRect flaeche = Flaeche(schritt, oben);
+    const QRectF flaeche = Flaeche();
     if (kategorien_.isEmpty() || flaeche.width() < 10 || punkt.x() < flaeche.left() || punkt.x() > flaeche.right())
         return -1;
-    const double gruppe = double(flaeche.width()) / double(kategorien_.size());
+    const double gruppe = flaeche.width() / double(kategorien_.size());
     return std::min(int((punkt.x() - flaeche.left()) / gruppe), int(kategorien_.size()) - 1);
 }
 
@@ -154,8 +170,11 @@ void TSaeulendiagramm::paintEvent(QPaintEvent*)
     const QFontMetrics fm(font());
     const QPalette& pal = palette();
     const int zeile = fm.lineSpacing();
-    double schritt = 0, oben = 0;
-    const QRect flaeche = Flaeche(schritt, oben);
+    const double schritt = Schritt(hoechstwert_ * faktor_) / faktor_;
+    const double oben = Oben();
+
+    // The legend on top, the category names and the axis title below, the values on the left.
+    const QRect flaeche = Flaeche().toRect();
     const int links = flaeche.left();
     if (flaeche.width() < 10 || flaeche.height() < 10 || kategorien_.isEmpty())
         return;
@@ -173,19 +192,24 @@ void TSaeulendiagramm::paintEvent(QPaintEvent*)
                    Zahl(wert * faktor_, nachkommastellen_));
     }
 
-    // The bars, the groups side by side.
+    // The bars, the groups side by side; unsure ones pale and hatched.
     const double gruppe = double(flaeche.width()) / double(kategorien_.size());
-    const double breite = gruppe * 0.8 / double(std::max<std::size_t>(reihen_.size(), 1));
     for (qsizetype k = 0; k < kategorien_.size(); ++k) {
-        const double start = flaeche.left() + gruppe * double(k) + gruppe * 0.1;
         for (std::size_t r = 0; r < reihen_.size(); ++r) {
             const TReihe& reihe = reihen_[r];
             if (std::size_t(k) >= reihe.Werte.size() || reihe.Werte[std::size_t(k)] < 0)
                 continue;
             QColor farbe = pal.color(reihe.Farbe);
             farbe.setAlpha(reihe.Deckkraft);
-            const double y = hoehe(reihe.Werte[std::size_t(k)]);
-            p.fillRect(QRectF(start + breite * double(r), y, breite, flaeche.bottom() - y + 1), farbe);
+            const bool unsicher = std::size_t(k) < reihe.Unsicher.size() && reihe.Unsicher[std::size_t(k)];
+            const QRectF saeule = Saeule(int(k), r).adjusted(0, 0, 0, 1);
+            if (unsicher) {
+                farbe.setAlpha(reihe.Deckkraft / 3);
+                p.fillRect(saeule, farbe);
+                p.fillRect(saeule, QBrush(pal.color(reihe.Farbe), Qt::BDiagPattern));
+            } else {
+                p.fillRect(saeule, farbe);
+            }
         }
         p.setPen(schrift);
         p.drawText(QRectF(flaeche.left() + gruppe * double(k), flaeche.bottom() + 2, gruppe, zeile), Qt::AlignCenter,
@@ -218,6 +242,17 @@ void TSaeulendiagramm::paintEvent(QPaintEvent*)
         p.drawText(QRect(x, y, width(), zeile), Qt::AlignLeft | Qt::AlignVCenter, reihe.Name);
         x += fm.horizontalAdvance(reihe.Name) + fm.averageCharWidth() * 3;
     }
+    if (!unsicherName_.isEmpty()) {
+        const QRect feld(x, y + (zeile - swatch) / 2, swatch, swatch);
+        QColor farbe = pal.color(reihen_.empty() ? QPalette::Highlight : reihen_.front().Farbe);
+        farbe.setAlpha(85);
+        p.fillRect(feld, farbe);
+        p.fillRect(feld, QBrush(farbe.rgb(), Qt::BDiagPattern));
+        x += swatch + fm.averageCharWidth();
+        p.setPen(schrift);
+        p.drawText(QRect(x, y, width(), zeile), Qt::AlignLeft | Qt::AlignVCenter, unsicherName_);
+        x += fm.horizontalAdvance(unsicherName_) + fm.averageCharWidth() * 3;
+    }
     for (const TLinie& linie : linien_) {
         p.setPen(QPen(schrift, 0, linie.Stil));
         p.drawLine(x, y + zeile / 2, x + swatch * 2, y + zeile / 2);
@@ -233,7 +268,8 @@ TF_Haeufigkeiten::TF_Haeufigkeiten(const std::string& codetext, QWidget* parent)
     : QDialog(parent),
       sprache_(Analyse::NaechsteSprache(codetext)),
       text_(Analyse::Haeufigkeiten(codetext)),
-      spalten_(Analyse::Spaltenkoinzidenz(codetext, Laengen))
+      spalten_(Analyse::Spaltenkoinzidenz(codetext, Laengen)),
+      buchstaben_(Analyse::Buchstabenzahl(codetext))
 {
     setObjectName(QStringLiteral("F_Haeufigkeiten"));
     setWindowTitle(QStringLiteral("Häufigkeiten"));
@@ -284,7 +320,7 @@ TF_Haeufigkeiten::TF_Haeufigkeiten(const std::string& codetext, QWidget* parent)
                            QStringLiteral("Buchstabenhäufigkeiten in Prozent"), this);
     T_Buchstaben->setObjectName(QStringLiteral("T_Buchstaben"));
     T_Buchstaben->setRowCount(26);
-    T_Spalten = Tabelle({QStringLiteral("Länge"), QStringLiteral("Koinzidenzindex")},
+    T_Spalten = Tabelle({QStringLiteral("Länge"), QStringLiteral("Koinzidenzindex"), QStringLiteral("Buchstaben je Spalte")},
                         QStringLiteral("Koinzidenzindex der Spalten je Schlüssellänge"), this);
     T_Spalten->setObjectName(QStringLiteral("T_Spalten"));
     for (std::size_t k = 1; k <= spalten_.size(); ++k) {
@@ -295,6 +331,9 @@ TF_Haeufigkeiten::TF_Haeufigkeiten(const std::string& codetext, QWidget* parent)
         T_Spalten->insertRow(row);
         Zelle(T_Spalten, row, 0, QString::number(k));
         Zelle(T_Spalten, row, 1, Zahl(wert, 3));
+        const std::size_t jeSpalte = buchstaben_ / k;
+        Zelle(T_Spalten, row, 2,
+              jeSpalte < SichereSpalte ? QStringLiteral("%1 (unsicher)").arg(jeSpalte) : QString::number(jeSpalte));
     }
     auto* zahlen = new QWidget(this);
     auto* zahlenLayout = new QVBoxLayout(zahlen);
@@ -341,14 +380,21 @@ void TF_Haeufigkeiten::Vergleichen(Sprache sprache)
     const QString name = Sprachname(sprache);
 
     D_Buchstaben->Setzen(Buchstaben(),
-                         {{QStringLiteral("Text"), {text_.begin(), text_.end()}, QPalette::Highlight},
-                          {name, {sprachanteile.begin(), sprachanteile.end()}, QPalette::Text, 110}},
+                         {{QStringLiteral("Text"), {text_.begin(), text_.end()}, QPalette::Highlight, 255, {}},
+                          {name, {sprachanteile.begin(), sprachanteile.end()}, QPalette::Text, 110, {}}},
                          {}, 0.05, 100, 0, QStringLiteral("Buchstabe (Prozent der Buchstaben)"));
 
     QStringList laengen;
     for (int k = 1; k <= Laengen; ++k)
         laengen << QString::number(k);
-    D_Spalten->Setzen(laengen, {{QStringLiteral("Koinzidenzindex der Spalten"), spalten_, QPalette::Highlight}},
+    // Columns of fewer than 12 letters say little: their bars are pale, and the legend says why.
+    std::vector<bool> unsicher;
+    for (int k = 1; k <= Laengen; ++k)
+        unsicher.push_back(buchstaben_ / std::size_t(k) < SichereSpalte);
+    const bool einigeUnsicher = std::find(unsicher.begin(), unsicher.end(), true) != unsicher.end();
+    D_Spalten->UnsicherName(einigeUnsicher ? QStringLiteral("unsicher: weniger als %1 Buchstaben je Spalte").arg(SichereSpalte)
+                                           : QString());
+    D_Spalten->Setzen(laengen, {{QStringLiteral("Koinzidenzindex der Spalten"), spalten_, QPalette::Highlight, 255, unsicher}},
                       {{name, Analyse::Sprachkoinzidenz(sprache), Qt::SolidLine},
                        {QStringLiteral("zufällig"), Analyse::Zufallskoinzidenz, Qt::DashLine}},
                       0.04, 1, 2, QStringLiteral("angenommene Schlüssellänge"));

@@ -31,6 +31,7 @@ public:
         std::vector<double> Werte;  // one per category; a negative value is not shown
         QPalette::ColorRole Farbe;
         int Deckkraft = 255;
+        std::vector<bool> Unsicher;  // per category: drawn pale and hatched (none: all sure)
     };
     struct TLinie {
         QString Name;
@@ -45,6 +46,14 @@ public:
     void Setzen(const QStringList& kategorien, const std::vector<TReihe>& reihen, const std::vector<TLinie>& linien,
                 double hoechstwert, double faktor, int nachkommastellen, const QString& achse);
 
+    // Where things are drawn: the top of the value axis (a value there reaches the
+    // top of the plot area), the plot area, and the bar of a category and series.
+    double Oben() const;
+    QRectF Flaeche() const;
+    QRectF Saeule(int kategorie, std::size_t reihe) const;
+    // The legend's entry for the pale bars (empty: none).
+    void UnsicherName(const QString& name) { unsicherName_ = name; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -58,9 +67,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Where the bars stand, and the top of the value axis.
-    QRect Flaeche(double& schritt, double& oben) const;
-
     QStringList kategorien_;
     std::vector<TReihe> reihen_;
     std::vector<TLinie> linien_;
@@ -69,6 +75,7 @@ private:
     int nachkommastellen_ = 0;
     QString achse_;
     int hervorgehoben_ = -1;
+    QString unsicherName_;
 };
 
 class TF_Haeufigkeiten : public QDialog {
@@ -98,4 +105,5 @@ private:
     Analyse::Sprache sprache_;
     Analyse::Verteilung text_;
     std::vector<double> spalten_;
+    std::size_t buchstaben_ = 0;
 };

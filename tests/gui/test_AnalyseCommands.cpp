@@ -8,6 +8,9 @@
 #include "U_Ergebnis.h"
 #include "U_Haeufigkeiten.h"
 
+#include "Codealgo.h"
+#include "StdCtrls.h"
+
 #include <QAccessible>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -223,9 +226,10 @@ private slots:
         caesar.Belege.BereichBis = -2.25;
         QTest::newRow("broken, German") << caesar << QStringList{
             "Der Text liest sich jetzt wie Deutsch.", "Verfahren: Cäsar", "Schlüssel: 3", "Klartext: HALLO WELT",
-            "Begründung: Um 3 Stellen zurückgeschoben passen die Buchstabenhäufigkeiten zum Deutschen "
-            "(Chi-Quadrat 12,3). Bewertung des Klartexts: -2,50 je Buchstabe, üblich für Deutsch bei dieser "
-            "Länge: -2,75 bis -2,25."} << true;
+            "Begründung: Schiebt man jeden Buchstaben um 3 Stellen im Alphabet zurück, kommen die Buchstaben so "
+            "oft vor wie im Deutschen (Chi-Quadrat 12,3: je kleiner, desto ähnlicher). Bewertung des Klartexts: "
+            "-2,50 je Buchstabe (je näher an null, desto mehr wie Deutsch; echte Texte dieser Länge liegen "
+            "zwischen -2,75 und -2,25)."} << true;
 
         Ergebnis vigenere = Gebrochen(Chiffre::Vigenere, "LEMON", "ATTACK AT DAWN\r\nNOW", Sprache::Englisch);
         vigenere.Belege.Periode = 5;
@@ -234,32 +238,47 @@ private slots:
         QTest::newRow("broken, English") << vigenere << QStringList{
             "Der Text liest sich jetzt wie Englisch.", "Verfahren: Vigenère", "Schlüssel: LEMON",
             "Klartext: ATTACK AT DAWN", "NOW",
-            "Begründung: Schlüssellänge 5: Die Spalten haben im Mittel den Koinzidenzindex 0,066, der ganze "
-            "Text nur 0,041."} << true;
+            "Begründung: Der Schlüssel hat 5 Buchstaben: Schreibt man den Text in 5 Spalten, sind die Buchstaben "
+            "jeder Spalte so ungleich verteilt wie in einer Sprache (Koinzidenzindex 0,066: so oft sind zwei "
+            "zufällig gewählte Buchstaben gleich), der ganze Text aber fast gleichmäßig (0,041)."} << true;
 
         Ergebnis keyword = Gebrochen(Chiffre::Schluesselwort, "ZEBRA", "GEHEIM");
         keyword.SchluesselMehrdeutig = true;
         keyword.Belege.Koinzidenzindex = 0.077;
+        Ergebnis wort = Gebrochen(Chiffre::Schluesselwort, "FAHRD", "RADWEG");
+        wort.SchluesselMehrdeutig = true;
+        wort.Wort = "FAHRRAD";
+        wort.Belege.Koinzidenzindex = 0.07;
+        QTest::newRow("keyword, shown as a word too") << wort << QStringList{
+            "Der Text liest sich jetzt wie Deutsch.", "Verfahren: Schlüsselwort", "Schlüssel: FAHRD",
+            "Als Wort: FAHRRAD (Alphabet FAHRD…). Jedes Schlüsselwort mit diesem Alphabet decodiert gleich.",
+            "Klartext: RADWEG",
+            "Begründung: Die Buchstaben sind so ungleich verteilt wie in einer Sprache (Koinzidenzindex 0,070: so "
+            "oft sind zwei zufällig gewählte Buchstaben gleich), aber die häufigsten sind andere: Jeder Buchstabe "
+            "steht für einen anderen."} << true;
+
         QTest::newRow("keyword, other keys alike") << keyword << QStringList{
             "Der Text liest sich jetzt wie Deutsch.", "Verfahren: Schlüsselwort", "Schlüssel: ZEBRA",
             "Jedes Schlüsselwort mit diesem Alphabet decodiert gleich.", "Klartext: GEHEIM",
-            "Begründung: Der Koinzidenzindex 0,077 ist der einer Sprache, aber die Häufigkeiten sind vertauscht: "
-            "jeder Buchstabe steht für einen anderen."} << true;
+            "Begründung: Die Buchstaben sind so ungleich verteilt wie in einer Sprache (Koinzidenzindex 0,077: so "
+            "oft sind zwei zufällig gewählte Buchstaben gleich), aber die häufigsten sind andere: Jeder Buchstabe "
+            "steht für einen anderen."} << true;
 
         Ergebnis uncoded = Gebrochen(Chiffre::Caesar, "0", "KLAR");
         uncoded.NichtCodiert = true;
         uncoded.Belege.ChiQuadrat = 20;
         QTest::newRow("not coded") << uncoded << QStringList{
             "Der Text scheint nicht codiert zu sein.", "Verfahren: Cäsar", "Schlüssel: 0", "Klartext: KLAR",
-            "Begründung: Die Buchstabenhäufigkeiten passen schon unverschoben zum Deutschen (Chi-Quadrat 20,0)."}
+            "Begründung: Die Buchstaben kommen schon so oft vor wie im Deutschen (Chi-Quadrat 20,0: je kleiner, "
+            "desto ähnlicher)."}
                                     << true;
 
         Ergebnis transposition = Nicht_gebrochen(Chiffre::Vertauschung, Grund::ZuKurz, 40);
         transposition.Belege.Spalten = 0;
         QTest::newRow("recognised, too short") << transposition << QStringList{
             "Vermutlich Vertauschung, aber nicht gebrochen.", "Verfahren: Vertauschung",
-            "Begründung: Mit 40 Buchstaben ist der Text für dieses Verfahren zu kurz. Die Buchstaben haben die "
-            "Häufigkeiten einer Sprache, nur ihre Reihenfolge ist vertauscht."} << false;
+            "Begründung: Mit 40 Buchstaben ist der Text für dieses Verfahren zu kurz. Die Buchstaben kommen so oft "
+            "vor wie in einer Sprache, nur ihre Reihenfolge ist vertauscht."} << false;
 
         Ergebnis attempt = Nicht_gebrochen(Chiffre::Vigenere, Grund::KeinePassung, 300);
         attempt.Schluessel = "AB";
@@ -269,21 +288,39 @@ private slots:
         attempt.Belege.Koinzidenzindex = 0.045;
         QTest::newRow("recognised, best attempt") << attempt << QStringList{
             "Vermutlich Vigenère, aber nicht gebrochen.", "Verfahren: Vigenère", "Schlüssel: AB", "Klartext: XQZ",
-            "Begründung: Kein Schlüssel ergibt einen lesbaren Text. Schlüssellänge 2: Die Spalten haben im Mittel "
-            "den Koinzidenzindex 0,050, der ganze Text nur 0,045."} << false;
+            "Begründung: Kein Schlüssel ergibt einen lesbaren Text. Der Schlüssel hat 2 Buchstaben: Schreibt man "
+            "den Text in 2 Spalten, sind die Buchstaben jeder Spalte so ungleich verteilt wie in einer Sprache "
+            "(Koinzidenzindex 0,050: so oft sind zwei zufällig gewählte Buchstaben gleich), der ganze Text aber fast "
+            "gleichmäßig (0,045)."} << false;
 
         Ergebnis pad = Nicht_gebrochen(Chiffre::OneTimePad, Grund::Zufaellig, 200);
         pad.Belege.Koinzidenzindex = 0.0391;
         QTest::newRow("one-time pad") << pad << QStringList{
-            "Die Buchstaben sehen zufällig aus: vermutlich ein One Time Pad. Ein solcher Text lässt sich ohne den "
-            "Block nicht brechen.", "Verfahren: One Time Pad",
-            QStringLiteral("Begründung: Der Koinzidenzindex 0,039 ist der zufälliger Buchstaben (0,038); Deutsch hat "
-                           "%1, Englisch %2. So gleichmäßig macht die Buchstaben auch ein Vigenère-Schlüssel, der "
-                           "für die Länge des Textes zu lang ist. Wurde derselbe Block für einen zweiten Text "
-                           "benutzt, hilft „Analyse → Zwei Texte, ein Block“.")
+            "Die Buchstaben sehen zufällig aus: vermutlich ein One Time Pad oder eine Vigenère mit einem Schlüssel, "
+            "der für diesen Text zu lang ist. Ein solcher Text lässt sich so nicht brechen.", "Verfahren: One Time Pad",
+            QStringLiteral("Begründung: Der Koinzidenzindex 0,039 (so oft sind zwei zufällig gewählte Buchstaben "
+                           "gleich) ist der zufälliger Buchstaben (0,038); Deutsch hat %1, Englisch %2. So gleichmäßig "
+                           "macht die Buchstaben auch ein Vigenère-Schlüssel, der für die Länge des Textes zu lang ist. "
+                           "Wurde derselbe Block für einen zweiten Text benutzt, hilft „Analyse → Zwei Texte, ein Block“.")
                 .arg(QLocale(QLocale::German).toString(Analyse::Sprachkoinzidenz(Sprache::Deutsch), 'f', 3),
                      QLocale(QLocale::German).toString(Analyse::Sprachkoinzidenz(Sprache::Englisch), 'f', 3))}
                                        << false;
+
+        Ergebnis vertauschung = Gebrochen(Chiffre::Vertauschung, "CAB", "GEHEIMNIS");
+        vertauschung.SchluesselMehrdeutig = true;
+        vertauschung.Belege.Spalten = 3;
+        vertauschung.Belege.Bewertung = -2.4;
+        vertauschung.Belege.BereichVon = -4.5;
+        vertauschung.Belege.BereichBis = -1.8;
+        vertauschung.Belege.Zufallswertung = -4.25;
+        QTest::newRow("transposition, other keywords alike, the evidence against chance") << vertauschung << QStringList{
+            "Der Text liest sich jetzt wie Deutsch.", "Verfahren: Vertauschung", "Schlüssel: CAB",
+            "Jedes Schlüsselwort mit dieser Spaltenfolge decodiert gleich.", "Klartext: GEHEIMNIS",
+            "Begründung: Die Buchstaben kommen so oft vor wie in einer Sprache, nur ihre Reihenfolge ist vertauscht: "
+            "Der Text wurde in 3 Spalten geschrieben und spaltenweise gelesen. Bewertung des Klartexts: -2,40 je "
+            "Buchstabe (je näher an null, desto mehr wie Deutsch; echte Texte dieser Länge liegen zwischen -4,50 und "
+            "-1,80). Dieselbe Suche schafft mit denselben Buchstaben in zufälliger Reihenfolge höchstens -4,25: So weit "
+            "über dem Zufall liegt nur echte Sprache."} << true;
 
         QTest::newRow("nothing, too short") << Nicht_gebrochen(Chiffre::Unbekannt, Grund::ZuKurz, 7) << QStringList{
             "Kein Verfahren gefunden.", "Begründung: Mit 7 Buchstaben ist der Text zu kurz, um etwas zu sagen."}
@@ -553,6 +590,23 @@ private slots:
         QVERIFY(!f.Form.IsKlarGeaendert());
     }
 
+    // A Vigenère key whose start comes again at its end: the key found is the
+    // whole key, and the reason names its length, 4.
+    void realCoreKeyLengthIsTheKeys()
+    {
+        Fixture f;
+        const std::string plain = Deutsch.toStdString();
+        f.Load(Code, QByteArray::fromStdString(Codealgo::Vigenere_Umsetzen(plain, Codealgo::Codierrichtung::Codieren, "OTTO")));
+        const KeinFortschritt ohne;  // a busy machine may take longer than the moment before it shows
+        const QStringList shown = f.Choose(Brechen, {Answer::Form(mrCancel)});
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(Verdict(shown), QStringLiteral("Der Text liest sich jetzt wie Deutsch."));
+        QVERIFY2(shown[0].contains(QStringLiteral("\nSchlüssel: OTTO\n")), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QStringLiteral("Begründung: Der Schlüssel hat 4 Buchstaben: Schreibt man den Text in "
+                                                  "4 Spalten")),
+                 qPrintable(shown[0]));
+    }
+
     // The counts and indices of a text whose numbers follow from their definitions.
     void frequencyNumbers()
     {
@@ -620,6 +674,76 @@ private slots:
         QCOMPARE(headerBack, QStringLiteral("Deutsch (%)"));
         QVERIFY(systemFont);
         QVERIFY(closed);
+    }
+
+    void frequencyLanguageTicked_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("German") << Deutsch << QStringLiteral("Deutsch");
+        QTest::newRow("English") << QByteArray("The history of secret writing begins in ancient Rome. Caesar wrote letters "
+                                               "to his generals in which every letter was moved three places along the "
+                                               "alphabet, and whoever did not know the trick saw only a jumble of letters.")
+                                 << QStringLiteral("Englisch");
+    }
+
+    // The language ticked is the one the chart and the table compare with.
+    void frequencyLanguageTicked()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, language);
+        TF_Haeufigkeiten w(text.toStdString(), nullptr);
+        QCOMPARE(QString::fromStdString(Analyse::Name(w.Vergleich())), language);
+        QCOMPARE((w.RB_Deutsch->isChecked() ? QStringLiteral("Deutsch") : QString()) +
+                     (w.RB_Englisch->isChecked() ? QStringLiteral("Englisch") : QString()),
+                 language);
+        QCOMPARE(w.T_Buchstaben->horizontalHeaderItem(2)->text(), language + QStringLiteral(" (%)"));
+    }
+
+    // The bars are scaled to the value axis: a bar's top meets the axis line of
+    // its value, and the axis ends at a round value above the largest.
+    void chartBarsScaledToTheAxis()
+    {
+        TSaeulendiagramm chart(nullptr);
+        chart.resize(600, 400);
+        chart.Setzen({QStringLiteral("A"), QStringLiteral("B")},
+                     {{QStringLiteral("Text"), {0.75, 0.25}, QPalette::Highlight, 255, {}}}, {}, 0.05, 100, 0, QString());
+        QCOMPARE(chart.Oben(), 0.8);  // steps of 20 percent: 0, 20, ..., 80
+        const QRectF flaeche = chart.Flaeche();
+        QVERIFY(flaeche.height() > 100);
+        QCOMPARE(chart.Saeule(0, 0).height(), flaeche.height() * 0.75 / 0.8);
+        QCOMPARE(chart.Saeule(1, 0).height(), flaeche.height() * 0.25 / 0.8);
+        QCOMPARE(chart.Saeule(0, 0).bottom(), flaeche.bottom());
+    }
+
+    // The comb marks the key lengths whose columns hold fewer than 12 letters
+    // as unsure, in its table and in its legend.
+    void combMarksShortColumns()
+    {
+        // 60 letters: 5 columns of 12 are sure, 6 columns of 10 are not.
+        TF_Haeufigkeiten w(std::string(60, 'A'), nullptr);
+        QCOMPARE(w.T_Spalten->item(4, 0)->text(), QStringLiteral("5"));
+        QCOMPARE(w.T_Spalten->item(4, 2)->text(), QStringLiteral("12"));
+        QCOMPARE(w.T_Spalten->item(5, 0)->text(), QStringLiteral("6"));
+        QCOMPARE(w.T_Spalten->item(5, 2)->text(), QStringLiteral("10 (unsicher)"));
+        QCOMPARE(w.T_Spalten->horizontalHeaderItem(2)->text(), QStringLiteral("Buchstaben je Spalte"));
+    }
+
+    // The plain text of "Ergebnis" breaks its lines between words.
+    void resultPlainTextWrapsAtWords()
+    {
+        UseRealDialogs({TDialogKind::Form});
+        Fixture f;
+        f.Load(Code, "KDOOR");
+        f.Form.Brechen_Routine = Fest(Gebrochen(Chiffre::Caesar, "3", "HALLO WELT"));
+        int mode = -1;
+        WhenModal<TF_Ergebnis>([&](TF_Ergebnis* w) {
+            mode = int(w->M_Klartext->wordWrapMode());
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        f.Choose(Brechen, {});
+        QCOMPARE(Failures(), QStringList());
+        QCOMPARE(mode, int(QTextOption::WrapAtWordBoundaryOrAnywhere));
     }
 
     void resultWindowByKeyboard_data()

@@ -1,0 +1,125 @@
+#include "Wortliste.h"
+
+#include "Codealgo.h"
+
+#include <zlib.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace Sprachdaten {
+extern const unsigned char WoerterDeutsch[];
+extern const std::size_t WoerterDeutschSize;
+extern const unsigned char WoerterEnglisch[];
+extern const std::size_t WoerterEnglischSize;
+} // namespace Sprachdaten
+
+namespace Analyse::Intern {
+
+namespace {
+
+// The words one after the other, each ended by a line feed.
+using Woerter = std::string;
+
+Woerter Entpacken(const unsigned char* gepackt, std::size_t groesse, const std::function<void()>& zwischendurch)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        throw std::logic_error("Wortliste nicht lesbar");
+    z.next_in = const_cast<unsigned char*>(gepackt);
+    z.avail_in = static_cast<uInt>(groesse);
+    Woerter woerter;
+    std::vector<unsigned char> stueck(64 * 1024);
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (zwischendurch) {
+            try {
+                zwischendurch();
+            } catch (...) {
+                inflateEnd(&z);
+                throw;
+            }
+        }
+        z.next_out = stueck.data();
+        z.avail_out = static_cast<uInt>(stueck.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        woerter.append(reinterpret_cast<const char*>(stueck.data()), stueck.size() - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END)
+        throw std::logic_error("Wortliste nicht lesbar");
+    return woerter;
+}
+
+std::array<std::atomic<const Woerter*>, 2> geladen{};
+std::mutex ladend;
+
+const Woerter& Liste(Sprache sprache, const std::function<void()>& zwischendurch)
+{
+    std::atomic<const Woerter*>& platz = geladen[sprache == Sprache::Deutsch ? 0 : 1];
+    if (const Woerter* w = platz.load(std::memory_order_acquire))
+        return *w;
+    const std::lock_guard<std::mutex> sperre(ladend);
+    if (const Woerter* w = platz.load(std::memory_order_acquire))
+        return *w;
+    auto neu = std::make_unique<Woerter>(
+        sprache == Sprache::Deutsch
+            ? Entpacken(Sprachdaten::WoerterDeutsch, Sprachdaten::WoerterDeutschSize, zwischendurch)
+            : Entpacken(Sprachdaten::WoerterEnglisch, Sprachdaten::WoerterEnglischSize, zwischendurch));
+    platz.store(neu.get(), std::memory_order_release);
+    return *neu.release(); // kept for the program's life
+}
+
+} // namespace
+
+std::string WortFuerAlphabet(Sprache sprache, const std::array<std::uint8_t, 26>& klar,
+                             const std::array<bool, 26>& kommt, const std::function<void()>& zwischendurch)
+{
+    const Woerter& woerter = Liste(sprache, zwischendurch);
+    std::size_t besterAnfang = 0, besteLaenge = 0;
+    std::size_t geprueft = 0;
+    for (std::size_t anfang = 0; anfang < woerter.size();) {
+        const std::size_t ende = woerter.find('\n', anfang);
+        const std::size_t laenge = (ende == std::string::npos ? woerter.size() : ende) - anfang;
+        if (++geprueft % 16384 == 0 && zwischendurch)
+            zwischendurch();
+        if (besteLaenge == 0 || laenge < besteLaenge) {
+            // The keyword's alphabet: its letters in order, each once, then the rest of A..Z.
+            std::array<bool, 26> drin{};
+            std::array<std::uint8_t, 26> alphabet{};
+            int p = 0;
+            for (std::size_t i = anfang; i < anfang + laenge; ++i) {
+                const int c = woerter[i] - 'A';
+                if (!drin[c]) {
+                    drin[c] = true;
+                    alphabet[p++] = static_cast<std::uint8_t>(c);
+                }
+            }
+            for (int c = 0; c < 26; ++c)
+                if (!drin[c])
+                    alphabet[p++] = static_cast<std::uint8_t>(c);
+            bool passt = true;
+            for (int c = 0; c < 26 && passt; ++c)
+                passt = !kommt[c] || alphabet[klar[c]] == c;
+            if (passt) {
+                besterAnfang = anfang;
+                besteLaenge = laenge;
+            }
+        }
+        anfang += laenge + 1;
+    }
+    std::string wort = woerter.substr(besterAnfang, besteLaenge);
+    // The alphabet above is the keyword rule for words of A-Z; the cipher's own
+    // routine has the last word.
+    Codealgo::TAlphabet alphabet;
+    Codealgo::Alphabet_Erzeugen(wort, alphabet);
+    for (int c = 0; c < 26; ++c)
+        if (!wort.empty() && kommt[c] && alphabet[klar[c]] != 'A' + c)
+            return {};
+    return wort;
+}
+
+} // namespace Analyse::Intern
