@@ -54,10 +54,7 @@ using Analyse::Chiffre;
 using Codealgo::Codierrichtung;
 using Clock = std::chrono::steady_clock;
 
-bool IstBuchstabe(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using Codealgo::IstBuchstabe;
 
 std::string Gross(std::string s)
 {

@@ -31,7 +31,7 @@ public:
         std::vector<double> Werte;  // one per category; a negative value is not shown
         QPalette::ColorRole Farbe;
         int Deckkraft = 255;
-        std::vector<bool> Unsicher;  // per category: drawn pale and hatched (none: all sure)
+        std::vector<bool> Unsicher{};  // per category: drawn pale and hatched (none: all sure)
     };
     struct TLinie {
         QString Name;
