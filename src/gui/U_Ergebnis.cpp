@@ -263,9 +263,16 @@ TF_Ergebnis::TF_Ergebnis(const Ergebnis& e, QWidget* parent) : QDialog(parent)
     standard->setFocus();
 }
 
-TModalResult TF_Ergebnis::Zeigen()
+TModalResult TF_Ergebnis::Zeigen(std::function<bool()> uebernehmen)
 {
-    return ShowModal(*this, [this] { return Beschreibung(); });
+    uebernehmen_ = std::move(uebernehmen);
+    return ShowModal(*this, [this] { return Beschreibung(); }, uebernehmen_);
+}
+
+void TF_Ergebnis::accept()
+{
+    if (Accepting(uebernehmen_))
+        QDialog::accept();
 }
 
 TDialogShown TF_Ergebnis::Beschreibung() const

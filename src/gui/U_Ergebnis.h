@@ -7,6 +7,7 @@
 #include "DialogScript.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -26,7 +27,10 @@ public:
     TF_Ergebnis(const Analyse::Ergebnis& ergebnis, QWidget* parent);
 
     // Shows the window modally: mrOk for "Übernehmen", mrCancel for "Schließen" (and Esc).
-    TModalResult Zeigen();
+    // "Übernehmen" runs uebernehmen first: the window closes only once the
+    // result is taken over (it returns true); when it fails (its error shown
+    // over the window) or is declined, the window stays open with the result.
+    TModalResult Zeigen(std::function<bool()> uebernehmen = {});
     // What the window shows, for the dialog script: title, a line per field, buttons.
     TDialogShown Beschreibung() const;
 
@@ -38,4 +42,10 @@ public:
     QLabel* L_Begruendung = nullptr;
     QPushButton* B_Uebernehmen = nullptr;  // nullptr unless the text was broken
     QPushButton* B_Schliessen = nullptr;
+
+protected:
+    void accept() override;
+
+private:
+    std::function<bool()> uebernehmen_;
 };

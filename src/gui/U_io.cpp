@@ -149,9 +149,18 @@ void TF_Vexaro::Ausfuehren(const TQuelleZiel& weg, Codealgo::Verfahren verfahren
                            const Codealgo::TSchluessel& schluessel)
 {
     // The pane cannot have changed since the menu opened; its text is written again all the same.
-    const std::string ergebnis = Austauschweg::Ausfuehren(
-        weg.Dateien, weg.Quelle->Text(), [&] { Codealgo::Dateien_Umsetzen(verfahren, weg.Richtung, schluessel); },
-        Austausch_Wartezeit);
+    const std::string quelle = weg.Quelle->Text();
+    std::string ergebnis;
+    // A long text, or another window that holds the folder's exchange files,
+    // takes a while: the road runs on a worker, and the window goes on painting
+    // meanwhile. It cannot be cancelled half way, so no progress dialog offers it.
+    static const TBackgroundTask Aufgabe{QStringLiteral("Vexaro"), {}, {}, std::chrono::hours(24)};
+    if (!RunInBackground(*this, Aufgabe, [&](TBackgroundControl&) {
+            ergebnis = Austauschweg::Ausfuehren(
+                weg.Dateien, quelle, [&] { Codealgo::Dateien_Umsetzen(verfahren, weg.Richtung, schluessel); },
+                Austausch_Wartezeit);
+        }))
+        return;  // the window closes
     weg.Ziel->LoadFromBytes(ergebnis);
     weg.Ziel_geaendert = false;
 }
@@ -261,8 +270,20 @@ std::optional<std::string> TF_Vexaro::Codetext_mit_Buchstaben()
 
 void TF_Vexaro::MI_Analyse_HaeufigkeitenClick()
 {
-    if (const auto codetext = Codetext_mit_Buchstaben())
-        TF_Haeufigkeiten(*codetext, this).Zeigen();
+    const auto codetext = Codetext_mit_Buchstaben();
+    if (!codetext)
+        return;
+    // A long text takes a while to count: on a worker, with progress and "Abbrechen".
+    const TBackgroundTask Aufgabe{QStringLiteral("Häufigkeiten"), QStringLiteral("Vexaro zählt die Buchstaben."),
+                                  QStringLiteral("Abbrechen"), Fortschritt_nach};
+    THaeufigkeitenZahlen zahlen;
+    bool fertig = false;
+    if (!RunInBackground(*this, Aufgabe, [&](TBackgroundControl& control) {
+            const Analyse::Steuerung steuerung{[&control](double anteil) { control.Progress(anteil); }, &control.Stop()};
+            fertig = Haeufigkeiten_zaehlen(*codetext, zahlen, steuerung);
+        }) || !fertig)
+        return;
+    TF_Haeufigkeiten(zahlen, this).Zeigen();
 }
 
 bool TF_Vexaro::Im_Hintergrund_brechen(const std::string& codetext, Analyse::Ergebnis& ergebnis)
@@ -285,19 +306,23 @@ void TF_Vexaro::MI_Analyse_BrechenClick()
     Analyse::Ergebnis ergebnis;
     if (!codetext || !Im_Hintergrund_brechen(*codetext, ergebnis))
         return;
-    if (TF_Ergebnis(ergebnis, this).Zeigen() == TModalResult::mrOk)
-        Uebernehmen(ergebnis);
+    // The window stays open until the result is taken over: after an error
+    // (a folder that takes no exchange file, another window that holds them)
+    // the user can mend the cause and take it over again.
+    TF_Ergebnis(ergebnis, this).Zeigen([&] { return Uebernehmen(ergebnis); });
 }
 
-void TF_Vexaro::Uebernehmen(const Analyse::Ergebnis& ergebnis)
+bool TF_Vexaro::Uebernehmen(const Analyse::Ergebnis& ergebnis)
 {
     const auto verfahren = Analyse::Codealgo_Verfahren(ergebnis.Verfahren);
     if (!verfahren || *verfahren == Codealgo::Verfahren::OneTimePad)
-        return;  // nothing to take over: no key was found
+        return true;  // nothing to take over: no key was found
     // The key is read as the cipher's own prompt would read it.
     const Codealgo::TSchluessel schluessel = Codealgo::Schluessel_Lesen(*verfahren, ergebnis.Schluessel);
-    if (Verwerfen_erlaubt(Klar_geaendert))
-        Ausfuehren(Decodierung(), *verfahren, schluessel);
+    if (!Verwerfen_erlaubt(Klar_geaendert))
+        return false;
+    Ausfuehren(Decodierung(), *verfahren, schluessel);
+    return true;
 }
 
 // ---- About -----------------------------------------------------------------

@@ -149,8 +149,9 @@ private:
     std::optional<std::string> Codetext_mit_Buchstaben();
     // Runs the break in the background; false when it was cancelled.
     bool Im_Hintergrund_brechen(const std::string& codetext, Analyse::Ergebnis& ergebnis);
-    // Decodes the coded pane with the key found, as "Decodieren" does with a prompt.
-    void Uebernehmen(const Analyse::Ergebnis& ergebnis);
+    // Decodes the coded pane with the key found, as "Decodieren" does with a
+    // prompt; false when the discard question ends it.
+    bool Uebernehmen(const Analyse::Ergebnis& ergebnis);
 
     bool Klar_geaendert = false;
     bool Code_geaendert = false;

@@ -117,6 +117,8 @@ private slots:
         QTest::newRow("prose") << QByteArray("Ein Wort nach dem anderen. ").repeated(2000);
         QTest::newRow("long and short lines") << DigitBytes(20000) + "\r\n\r\nkurz\r\n" + DigitBytes(9000) + "\r\n";
         QTest::newRow("just at a cut") << DigitBytes(4096) + "\r\n" + DigitBytes(4097) + "\r\n" + DigitBytes(8192);
+        // Loaded in pieces of 64 KiB: a piece may begin in a line that the last one began.
+        QTest::newRow("lines across the pieces of a load") << (DigitBytes(10000) + "\r\n").repeated(10);
     }
 
     void longLinesKeepTheirText()

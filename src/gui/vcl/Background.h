@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 
+class QWidget;
 class TForm;
 
 // How long work runs before its progress dialog shows, unless a task says otherwise.
@@ -50,3 +51,25 @@ bool RunInBackground(TForm& window, const TBackgroundTask& task, const std::func
 // For a window that closes: cancels its work in the background, if any, and
 // waits for it. Nothing happens without such work.
 void StopBackgroundWork(TForm& window);
+
+// Long work on the window's own thread that must not stall it (loading a large
+// text into a pane). Between() is called between its pieces; when the last
+// return to the event loop is longer ago than a moment, it returns there once,
+// so that the windows repaint. From the first return on, the user's input to
+// the windows shown is eaten until the work ends, and the cursor shows that the
+// program is busy.
+class TBreaks {
+public:
+    explicit TBreaks(QWidget* window);
+    ~TBreaks();
+    TBreaks(const TBreaks&) = delete;
+    TBreaks& operator=(const TBreaks&) = delete;
+
+    void Between();
+
+private:
+    class TState;
+    QWidget* window_;
+    TState* state_ = nullptr;  // from the first return on
+    std::chrono::steady_clock::time_point last_;
+};

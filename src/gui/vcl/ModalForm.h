@@ -16,3 +16,13 @@ class QDialog;
 // for the dialog script; it is called only while the script is armed, since a
 // form may hold a text of many megabytes.
 TModalResult ShowModal(QDialog& form, const std::function<TDialogShown()>& describe);
+
+// As above, for a form whose accepting button runs an action first: the form
+// closes with mrOk only when the action succeeds (returns true). When it
+// declines or fails (its error shown over the form), the form stays open, and
+// under the dialog script it is recorded again and takes the next answer. The
+// form calls Accepting() from its accept().
+TModalResult ShowModal(QDialog& form, const std::function<TDialogShown()>& describe,
+                       const std::function<bool()>& accepting);
+// Runs the action of an accepting button, its error shown: whether it succeeded.
+bool Accepting(const std::function<bool()>& action);

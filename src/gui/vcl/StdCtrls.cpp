@@ -1,5 +1,6 @@
 #include "StdCtrls.h"
 
+#include "Background.h"
 #include "Cp1252.h"
 #include "ErrorDisplay.h"
 #include "Streams.h"
@@ -109,9 +110,14 @@ private:
 // capacity is refused before the pane changes, and compares it with the shown
 // one; the second hands it to the pane piece by piece. The pane never holds
 // the old and the new text at once, and the new one is never copied whole.
+// A large text takes a while: between pieces the window goes on painting (its
+// input eaten meanwhile), so each piece goes in as an edit block of its own,
+// after which the document has cut its long lines; the piece may go on a line
+// that the last one began.
 template <class Source>
 void TMemo::Load(Source& source)
 {
+    TBreaks breaks(this);
     PaneText::TDecoder measure;
     TShownTextComparer comparer(document());
     QString chunk;
@@ -123,6 +129,7 @@ void TMemo::Load(Source& source)
         comparer.Feed(chunk);
         if (!more)
             break;
+        breaks.Between();
     }
     const bool differs = !comparer.Equal();
     const qsizetype length = measure.Length();
@@ -141,18 +148,19 @@ void TMemo::Load(Source& source)
     document()->setUndoRedoEnabled(false);
     {
         QTextCursor cursor(document());
-        cursor.beginEditBlock();  // nothing is laid out before the long lines are cut
         PaneText::TDecoder decoder;
         qsizetype inserted = 0;
         while (inserted < length && source.Next(piece)) {
             const bool more = decoder.Decode(piece, chunk);
             chunk.truncate(length - inserted); // a file that grew meanwhile: only what was measured
-            cursor.insertText(chunk);
+            // An edit block: nothing is laid out before the long lines are cut.
+            // Its line breaks start new lines, also in a piece of a long line.
+            lines_.Insert(cursor, chunk);
             inserted += chunk.size();
             if (!more)
                 break;
+            breaks.Between();
         }
-        cursor.endEditBlock();  // here the document cuts the long lines
     }
     moveCursor(QTextCursor::Start);
     if (differs)
