@@ -24,7 +24,9 @@ public:
 // breaks (see PaneText). A character that the code page cannot hold is
 // replaced by "?" as it enters the pane, so the pane always shows exactly what
 // will be saved. Its document holds long lines in pieces (see LongLines).
-// Made read-only, it takes no edit, by key, input method, paste or drop.
+// Made read-only, it takes no edit, by key, input method, paste or drop. Every
+// key acts on the text's lines, never on the pieces that hold them: a word
+// or line ends where the text says.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -62,6 +64,8 @@ protected:
 private:
     template <class Source>
     void Load(Source& source);
+    // Keys by words or lines, arrows at a break between pieces; true when handled.
+    bool ActsOnLines(QKeyEvent* event);
     void RaiseChange();
 
     // Whether replacing the selection by addedBytes (file format) keeps the
