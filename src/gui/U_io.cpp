@@ -149,7 +149,7 @@ void TF_Vexaro::Ausfuehren(const TQuelleZiel& weg, Codealgo::Verfahren verfahren
                            const Codealgo::TSchluessel& schluessel)
 {
     // The pane cannot have changed since the menu opened; its text is written again all the same.
-    const std::string quelle = weg.Quelle->Text();
+    const std::string quelle = weg.Quelle->TextInPieces();
     std::string ergebnis;
     // A long text, or another window that holds the folder's exchange files,
     // takes a while: the road runs on a worker, and the window goes on painting
@@ -260,7 +260,7 @@ Analyse::Ergebnis TF_Vexaro::Standard_Brechen(const std::string& Codetext, const
 
 std::optional<std::string> TF_Vexaro::Codetext_mit_Buchstaben()
 {
-    std::string codetext = M_Codetext->Text();
+    std::string codetext = M_Codetext->TextInPieces();
     if (Analyse::Buchstabenzahl(codetext) == 0) {
         MessageDlg(QStringLiteral("Der codierte Text enthält keine Buchstaben."), TMsgDlgType::mtInformation, mbOK);
         return std::nullopt;

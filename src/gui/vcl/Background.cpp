@@ -211,8 +211,10 @@ public:
 
     bool Run(const std::function<void(TBackgroundControl&)>& work)
     {
+        // Esc in a waiting window cancels too, also before the dialog shows:
+        // the one key whose purpose is to stop.
         const TInputBlock block(WaitingWindows(&window_), [this] {
-            if (dialog_ && dialog_->isVisible())
+            if (!task_.CancelCaption.isEmpty())
                 Cancel();
         });
         const TBusyCursor busy;

@@ -39,10 +39,13 @@ private:
 
 // Runs work on a worker thread and returns when it has returned. After
 // task.ShowAfter a progress dialog shows how far it is (under an armed dialog
-// script: a Progress dialog is recorded and its answer taken). The dialog's
-// button, Esc and its close box cancel: the stop flag is set, the dialog
-// closes at once, and the call still waits for the work. Closing the window
-// cancels as well and waits for the work before the window closes.
+// script: a Progress dialog is recorded and its answer taken). It takes no
+// focus, and only a deliberate act cancels: a click on its button, Space or
+// Enter there once the user has moved to it with Tab, Esc in the dialog or in
+// a window that waits, and its close box. Then the stop flag is set, the
+// dialog closes at once, and the call still waits for the work. A task
+// without a CancelCaption cannot be cancelled so. Closing the window cancels
+// as well and waits for the work before the window closes.
 //
 // Returns true when the work ran to its end, false when it was cancelled (its
 // results are then not to be used). An exception of the work comes out here.

@@ -129,16 +129,34 @@ bool TLongLines::ContinuesLine(const QTextBlock& block)
 
 // ---- Reading the text --------------------------------------------------------
 
-std::string TLongLines::Text() const
+std::string TLongLines::Text(const std::function<void()>& between) const
 {
-    // Block by block into a result of the right size, so that saving a large
-    // text makes no copy of it on the way.
+    // A window of the document's text at a time, which Qt copies out in one
+    // piece, into a result of the right size: saving a large text makes no
+    // copy of it on the way, and no block is copied on its own. The separator
+    // between two blocks (U+2029) is a line break or, between pieces, nothing.
+    constexpr int Window = 1 << 18;
     std::string result;
     result.reserve(std::size_t(document_->characterCount() - 1 + document_->blockCount() - 1));
-    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
-        if (block != document_->begin() && !ContinuesLine(block))
-            result += "\r\n";
-        PaneText::AppendEncoded(block.text(), result);  // block.text() keeps no-break spaces, unlike toPlainText
+    QTextCursor cursor(document_);
+    QTextBlock block = document_->begin();
+    const int end = document_->characterCount() - 1;
+    for (int from = 0; from < end; from += Window) {
+        cursor.setPosition(from);
+        cursor.setPosition(std::min(from + Window, end), QTextCursor::KeepAnchor);
+        const QString window = cursor.selectedText();
+        qsizetype start = 0;
+        for (qsizetype i = window.indexOf(QChar::ParagraphSeparator); i >= 0;
+             i = window.indexOf(QChar::ParagraphSeparator, start)) {
+            PaneText::AppendEncoded(QStringView(window).sliced(start, i - start), result);
+            block = block.next();
+            if (!ContinuesLine(block))
+                result += "\r\n";
+            start = i + 1;
+        }
+        PaneText::AppendEncoded(QStringView(window).sliced(start), result);
+        if (between)
+            between();
     }
     return result;
 }

@@ -35,6 +35,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -58,7 +59,9 @@ public:
     // ---- Reading the text
 
     // The whole text in the file format (Windows-1252, CR LF line breaks).
-    std::string Text() const;
+    // between, if set, is called after each window of a quarter million
+    // characters (the document must not change then).
+    std::string Text(const std::function<void()>& between = {}) const;
     // The text between two positions of the document: '\n' for a line
     // break, nothing where a line goes on in the next block.
     QString LineText(int from, int to) const;

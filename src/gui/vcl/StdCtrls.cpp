@@ -70,6 +70,12 @@ std::string TMemo::Text() const
     return lines_.Text();
 }
 
+std::string TMemo::TextInPieces()
+{
+    TBreaks breaks(this);
+    return lines_.Text([&breaks] { breaks.Between(); });
+}
+
 QMimeData* TMemo::createMimeDataFromSelection() const
 {
     auto* data = new QMimeData;

@@ -41,6 +41,9 @@ public:
     std::function<void()> OnChange;
 
     std::string Text() const;
+    // The same for a command that copies a large pane: the window goes on
+    // painting while the text is copied, its input eaten (see TBreaks).
+    std::string TextInPieces();
     void Clear();
 
     // Loads the file whole: every CR LF, lone CR and lone LF becomes one
