@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +25,7 @@ extern const QString SchluesselHinweis;
 class TF_Ergebnis : public QDialog {
     Q_OBJECT
 public:
+    // The result must outlive the window.
     TF_Ergebnis(const Analyse::Ergebnis& ergebnis, QWidget* parent);
 
     // Shows the window modally: mrOk for "Übernehmen", mrCancel for "Schließen" (and Esc).
@@ -44,8 +46,11 @@ public:
     QPushButton* B_Schliessen = nullptr;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void accept() override;
 
 private:
     std::function<bool()> uebernehmen_;
+    const std::string* klartext_ = nullptr;  // the result's plain text
+    bool klartextGeladen_ = false;           // into the pane, once the window showed
 };
