@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -368,8 +369,12 @@ int main(int argc, char** argv)
     qint64 beforeAnswer = -1;
     QTimer take;
     QObject::connect(&take, &QTimer::timeout, [&] {
+        // Once it shows its plain text whole: meanwhile a user's click would not reach it.
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != QLatin1String("F_Ergebnis"))
+        if (!modal || modal->objectName() != QLatin1String("F_Ergebnis") || QGuiApplication::overrideCursor())
+            return;
+        const auto* plain = modal->findChild<QPlainTextEdit*>(QStringLiteral("M_Klartext"));
+        if (!plain || plain->document()->isEmpty())
             return;
         take.stop();
         beforeAnswer = stalls.Stop();

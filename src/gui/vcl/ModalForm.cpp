@@ -6,7 +6,7 @@
 
 TModalResult ShowModal(QDialog& form, const std::function<TDialogShown()>& describe)
 {
-    if (DialogScript::IsArmed())
+    if (DialogScript::Answers(TDialogKind::Form))
         if (const auto answer = DialogScript::Take(describe()))
             return answer->Result;
     return form.exec() == QDialog::Accepted ? TModalResult::mrOk : TModalResult::mrCancel;
@@ -15,7 +15,7 @@ TModalResult ShowModal(QDialog& form, const std::function<TDialogShown()>& descr
 TModalResult ShowModal(QDialog& form, const std::function<TDialogShown()>& describe,
                        const std::function<bool()>& accepting)
 {
-    while (DialogScript::IsArmed()) {
+    while (DialogScript::Answers(TDialogKind::Form)) {
         const auto answer = DialogScript::Take(describe());
         if (!answer)
             break;

@@ -13,8 +13,8 @@ class QDialog;
 // Shows the form modally: an accepted form gives mrOk, every other way out
 // (its closing button, Esc, the close box) mrCancel. describe tells what the
 // form shows (Kind Form, its title, its fields as text, its buttons by result)
-// for the dialog script; it is called only while the script is armed, since a
-// form may hold a text of many megabytes.
+// for the dialog script; it is called only while the script answers forms,
+// since a form may hold a text of many megabytes.
 TModalResult ShowModal(QDialog& form, const std::function<TDialogShown()>& describe);
 
 // As above, for a form whose accepting button runs an action first: the form
