@@ -230,7 +230,8 @@ TF_Haeufigkeiten::TF_Haeufigkeiten(const THaeufigkeitenZahlen& gezaehlt, QWidget
     L_Zahlen->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     L_Zahlen->setText(
         QStringLiteral("Buchstaben: %1\nKoinzidenzindex: Text %2 · Deutsch %3 · Englisch %4 · zufällig %5")
-            .arg(deutsch.toString(qulonglong(gezaehlt.Buchstaben)), Zahl(gezaehlt.Koinzidenzindex, 3), Zahl(Analyse::Sprachkoinzidenz(Sprache::Deutsch), 3),
+            .arg(deutsch.toString(qulonglong(gezaehlt.Buchstaben)),
+                 Zahl(gezaehlt.Koinzidenzindex, 3), Zahl(Analyse::Sprachkoinzidenz(Sprache::Deutsch), 3),
                  Zahl(Analyse::Sprachkoinzidenz(Sprache::Englisch), 3), Zahl(Analyse::Zufallskoinzidenz, 3)));
 
     D_Buchstaben = new TSaeulendiagramm(this);
