@@ -10,7 +10,13 @@
 //  - Cancel: half a second after the worker started, "Abbrechen" of the real
 //    progress dialog is clicked, several times; printed are the medians of the
 //    time until the progress dialog has closed (goal: at most 0.2 s) and until
-//    the window takes input again.
+//    the window takes input again. The same once more as soon as the dialog
+//    shows, in the break's first phase.
+//  - Stalls: the longest time the window's event loop does not come round
+//    (goal: at most 300 ms outside the worker) during "Häufigkeiten" (its
+//    window closed at once), during "Übernehmen" of a break found at once
+//    (making "Ergebnis" with its plain text, then taking it over), and how
+//    soon "Abbrechen" of "Häufigkeiten" gives the window back.
 //
 //   build/bench/bench_window            (runs offscreen unless QT_QPA_PLATFORM is set)
 //   build/bench/bench_window --langsam  (a slow stand-in for the core: the window's part alone)
@@ -34,11 +40,14 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <algorithm>
 #include <atomic>
@@ -96,6 +105,42 @@ Analyse::Ergebnis SlowBreak(const std::string& text, const Analyse::Steuerung& s
     e.Belege.Buchstaben = text.size();
     return e;
 }
+
+// The longest time the event loop did not come round, from a timer that asks
+// to run every 5 ms; also when something happened, on the same clock.
+class StallMeter : public QObject {
+public:
+    explicit StallMeter(const QElapsedTimer& clock) : clock_(clock)
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    }
+    void Start()
+    {
+        longest_ = 0;
+        last_ = clock_.elapsed();
+        timer_.start(5);
+    }
+    qint64 Stop()
+    {
+        timer_.stop();
+        Tick();
+        return longest_;
+    }
+    std::function<void(qint64)> OnTick;
+
+private:
+    void Tick()
+    {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+        if (OnTick)
+            OnTick(now);
+    }
+    const QElapsedTimer& clock_;
+    QTimer timer_;
+    qint64 last_ = 0, longest_ = 0;
+};
 
 // When the worker ran, on the clock of the command (-1: not yet).
 struct WorkerTimes {
@@ -330,6 +375,119 @@ int main(int argc, char** argv)
         std::printf("Cancel (median of %zu): progress dialog closed after %.1f ms (goal: <= 200 ms), "
                     "window takes input again after %.1f ms\n",
                     closed.size(), Median(closed), Median(ended));
+
+    // Cancelling as soon as the progress dialog shows: the break's first phase.
+    std::vector<double> firstPhase;
+    for (int run = 0; run < CancelRuns; ++run) {
+        DialogScript::Arm([&](const QString& what) { unexpected << what; });
+        DialogScript::ShowReal({TDialogKind::Progress});
+        DialogScript::Queue(TScriptedAnswer::Form(TModalResult::mrCancel));
+        qint64 clicked = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QDialog* dialog = ProgressDialog()) {
+                poll.stop();
+                clicked = clock.elapsed();
+                QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        });
+        poll.start(1);
+        clock.restart();
+        Break(form);
+        if (clicked >= 0)
+            firstPhase.push_back(double(clock.elapsed() - clicked));
+    }
+    if (!firstPhase.empty())
+        std::printf("Cancel as soon as the progress shows (median of %zu): window takes input again after %.1f ms\n",
+                    firstPhase.size(), Median(firstPhase));
+
+    StallMeter stalls(clock);
+
+    // "Häufigkeiten", its window closed at once.
+    DialogScript::Arm([&](const QString& what) { unexpected << what; });
+    DialogScript::ShowReal({TDialogKind::Progress});
+    DialogScript::Queue(TScriptedAnswer::Form(TModalResult::mrCancel));
+    clock.restart();
+    stalls.Start();
+    form.MI_Analyse_Haeufigkeiten->Action()->trigger();
+    std::printf("\"Häufigkeiten\": %lld ms, longest stall %lld ms (goal: <= 300 ms)\n", ms(clock.elapsed()),
+                ms(stalls.Stop()));
+
+    // Its "Abbrechen" as soon as its progress dialog shows.
+    std::vector<double> frequencyCancel;
+    for (int run = 0; run < CancelRuns; ++run) {
+        DialogScript::Arm([&](const QString& what) { unexpected << what; });
+        DialogScript::ShowReal({TDialogKind::Progress});
+        qint64 clicked = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QDialog* dialog = ProgressDialog()) {
+                poll.stop();
+                clicked = clock.elapsed();
+                QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        });
+        poll.start(1);
+        clock.restart();
+        const qsizetype before = DialogScript::Shown().size();
+        if (clicked < 0 && run == 0)
+            DialogScript::Queue(TScriptedAnswer::Form(TModalResult::mrCancel));  // if it shows no progress
+        form.MI_Analyse_Haeufigkeiten->Action()->trigger();
+        if (clicked < 0) {
+            std::printf("\"Häufigkeiten\" showed no progress dialog to cancel%s\n",
+                        DialogScript::Shown().size() > before ? " (its window came at once)" : "");
+            break;
+        }
+        frequencyCancel.push_back(double(clock.elapsed() - clicked));
+    }
+    if (!frequencyCancel.empty())
+        std::printf("\"Häufigkeiten\" cancelled as soon as its progress shows (median of %zu): window takes input "
+                    "again after %.1f ms\n",
+                    frequencyCancel.size(), Median(frequencyCancel));
+
+    // "Übernehmen" of a break found at once: "Ergebnis" is made with its plain
+    // text, then the text is taken over through the exchange files.
+    const std::string key = "Geheimschrift";
+    Analyse::Ergebnis found;
+    found.Verfahren = Analyse::Chiffre::Vigenere;
+    found.Schluessel = key;
+    found.Klartext = Codealgo::Umsetzen(Codealgo::Verfahren::Vigenere, Codealgo::Codierrichtung::Decodieren,
+                                        form.M_Codetext->Text(), Codealgo::TSchluessel{0, key});
+    found.Gebrochen = true;
+    form.Brechen_Routine = [&found](const std::string&, const Analyse::Steuerung&, bool& cancelled) {
+        cancelled = false;
+        return found;
+    };
+    // The real "Ergebnis" (a scripted one would describe its 16 MiB of text),
+    // its "Übernehmen" clicked as soon as it shows.
+    DialogScript::Arm([&](const QString& what) { unexpected << what; });
+    DialogScript::ShowReal({TDialogKind::Progress, TDialogKind::Form});
+    DialogScript::Queue(TScriptedAnswer::Button(TModalResult::mrYes));  // if the plain pane counts as changed
+    qint64 beforeAnswer = -1;
+    QTimer take;
+    QObject::connect(&take, &QTimer::timeout, [&] {
+        // Once it shows its plain text whole: meanwhile a user's click would not reach it.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("F_Ergebnis") || QGuiApplication::overrideCursor())
+            return;
+        const auto* plain = modal->findChild<QPlainTextEdit*>(QStringLiteral("M_Klartext"));
+        if (!plain || plain->document()->isEmpty())
+            return;
+        take.stop();
+        beforeAnswer = stalls.Stop();
+        stalls.Start();
+        if (auto* button = modal->findChild<QPushButton*>(QStringLiteral("B_Uebernehmen")))
+            button->click();
+    });
+    take.start(1);
+    clock.restart();
+    stalls.Start();
+    Break(form);
+    const qint64 afterAnswer = stalls.Stop();
+    const bool taken = form.M_Klartext->Text().size() == found.Klartext.size();
+    std::printf("\"Übernehmen\": %lld ms; longest stall up to the answer in \"Ergebnis\" %lld ms, in taking it "
+                "over %lld ms (goal: <= 300 ms)%s\n",
+                ms(clock.elapsed()), ms(beforeAnswer), ms(afterAnswer), taken ? "" : "; NOT taken over");
     DialogScript::Disarm();
     for (const QString& what : unexpected)
         std::printf("Unexpected: %s\n", qPrintable(what));

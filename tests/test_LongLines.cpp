@@ -79,6 +79,32 @@ struct TDocument {
         }
         if (TLongLines::ContinuesLine(document.begin()))
             return QStringLiteral("the first block continues a line");
+        return KeyFault();
+    }
+
+    // Where Delete at the end of each block, and Backspace at the start of the
+    // next, would act: across a line break on it, across a break between
+    // pieces on the character beyond it. Both marks of the two blocks must
+    // say the same.
+    QString KeyFault() const
+    {
+        int number = 0;
+        for (QTextBlock block = document.begin(); block.next().isValid(); block = block.next(), ++number) {
+            const QTextBlock next = block.next();
+            const bool piece = TLongLines::ContinuesLine(next);
+            QTextCursor atEnd(const_cast<QTextDocument*>(&document));
+            atEnd.setPosition(block.position() + block.length() - 1);
+            const QTextCursor forward = lines.RemovalByKey(atEnd, true);
+            const int expectedStart = piece ? next.position() : atEnd.position();
+            if (forward.isNull() || forward.selectionStart() != expectedStart || forward.selectionEnd() != expectedStart + 1)
+                return QStringLiteral("Delete at the end of block %1 acts as if %2").arg(number).arg(piece ? "a line broke there" : "its line went on");
+            QTextCursor atStart(const_cast<QTextDocument*>(&document));
+            atStart.setPosition(next.position());
+            const QTextCursor backward = lines.RemovalByKey(atStart, false);
+            const int expectedEnd = piece ? atEnd.position() : next.position();
+            if (backward.isNull() || backward.selectionEnd() != expectedEnd || backward.selectionStart() != expectedEnd - 1)
+                return QStringLiteral("Backspace at the start of block %1 acts as if %2").arg(number + 1).arg(piece ? "a line broke there" : "it continued a line");
+        }
         return {};
     }
 };
@@ -99,6 +125,8 @@ private slots:
         QTest::addColumn<QList<int>>("blocks");
         QTest::newRow("as long as a block") << Digits(4096) << 0 << QList<int>{4096};
         QTest::newRow("one more") << Digits(4097) << 0 << QList<int>{2048, 2049};
+        QTest::newRow("twice as long as a block") << Digits(8192) << 0 << QList<int>{4096, 4096};
+        QTest::newRow("three times, before a short line") << Digits(12288) + "\nabc" << 0 << QList<int>{4096, 4096, 4096, 3};
         QTest::newRow("in whole blocks, then halves") << Digits(13192) << 0 << QList<int>{4096, 4096, 2500, 2500};
         QTest::newRow("full rows of 39") << Digits(10000) << 39 << QList<int>{4095, 2925, 2980};
         QString blanks = Digits(10000);
@@ -118,6 +146,7 @@ private slots:
         TDocument d(text, perRow);
         QCOMPARE(d.BlockLengths(), blocks);
         QCOMPARE(d.Text(), text);
+        QCOMPARE(d.Fault(), QString());
         QCOMPARE(d.lines.PieceBreakCount(), std::size_t(blocks.size() - 1 - text.count(u'\n')));
     }
 
@@ -219,24 +248,33 @@ private slots:
     }
 
     // Text with line breaks enters through Insert: each line break a new
-    // line, also in the middle of a piece, and one undo step.
+    // line, also in the middle of a piece or before a range that starts where
+    // a long line starts, and one undo step.
     void insertedLinesAreWhole_data()
     {
+        QTest::addColumn<QString>("text");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
         QTest::addColumn<QString>("insert");
-        QTest::newRow("a line break in a piece") << 6000 << 6000 << "\n";
-        QTest::newRow("a line break at a cut") << 4096 << 4096 << "\n";
-        QTest::newRow("lines over a cut") << 4000 << 4200 << "a\n\nb";
-        QTest::newRow("a long line with breaks") << 100 << 100 << Digits(9000) + "\n" + Digits(5000) + "\n";
+        const QString line = Digits(10000);  // pieces of 4096, 2952 and 2952
+        QTest::newRow("a line break in a piece") << line << 6000 << 6000 << "\n";
+        QTest::newRow("a line break at a cut") << line << 4096 << 4096 << "\n";
+        QTest::newRow("lines over a cut") << line << 4000 << 4200 << "a\n\nb";
+        QTest::newRow("a long line with breaks") << line << 100 << 100 << Digits(9000) + "\n" + Digits(5000) + "\n";
+        const QString two = "Zeile eins\n" + line;
+        QTest::newRow("a line break before a long line") << two << 11 << 11 << "\n";
+        QTest::newRow("a line before a long line") << two << 11 << 11 << "x\n";
+        QTest::newRow("a line break for a range from a line's start past a cut") << two << 11 << 11 + 5000 << "\n";
+        QTest::newRow("lines for a range from a line's start to a cut") << two << 11 << 11 + 4096 << "a\n\nb";
+        QTest::newRow("a line break for the first piece of the text") << line << 0 << 4096 << "\n";
     }
 
     void insertedLinesAreWhole()
     {
+        QFETCH(QString, text);
         QFETCH(int, from);
         QFETCH(int, to);
         QFETCH(QString, insert);
-        const QString text = Digits(10000);
         TDocument d(text);
         QTextCursor cursor = d.Select(from, to);
         d.lines.Insert(cursor, insert);
@@ -244,7 +282,85 @@ private slots:
         QCOMPARE(d.Fault(), QString());
         d.document.undo();
         QCOMPARE(d.Text(), text);
+        QCOMPARE(d.Fault(), QString());
         QVERIFY(!d.document.isUndoAvailable());
+    }
+
+    // A line typed or pasted as a whole (5000 characters, a line break and
+    // "abc") whose first piece is then removed whole: Delete at the end of
+    // what is left of its line removes the line break, not a character of
+    // the next line.
+    void deleteAtTheEndOfALineWhoseFirstPieceWentAway()
+    {
+        TDocument d{QString()};
+        QTextCursor cursor(&d.document);
+        d.lines.Insert(cursor, QString(5000, u'x') + "\nabc");
+        QCOMPARE(d.BlockLengths(), (QList<int>{2500, 2500, 3}));
+        QTextCursor piece(&d.document);
+        piece.setPosition(0);
+        piece.setPosition(d.document.begin().length() - 1, QTextCursor::KeepAnchor);
+        piece.removeSelectedText();  // a selection's Delete, Qt's own single command
+        QCOMPARE(d.Text(), QString(2500, u'x') + "\nabc");
+        QCOMPARE(d.Fault(), QString());
+        QTextCursor lineEnd(&d.document);
+        lineEnd.setPosition(d.Position(2500));
+        QTextCursor removal = d.lines.RemovalByKey(lineEnd, true);
+        QVERIFY(!removal.isNull());
+        removal.beginEditBlock();
+        removal.removeSelectedText();
+        removal.endEditBlock();
+        QCOMPARE(d.Text(), QString(2500, u'x') + "abc");
+        QCOMPARE(d.Fault(), QString());
+    }
+
+    // A key that deletes the last character of a piece (here Delete and
+    // Backspace on a piece of one character) is one undo step with the join
+    // that follows: undo brings the character back, its piece whole.
+    void keyThatEmptiesAPieceIsOneUndoStep_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Delete") << true;
+        QTest::newRow("Backspace") << false;
+    }
+
+    void keyThatEmptiesAPieceIsOneUndoStep()
+    {
+        QFETCH(bool, forward);
+        const QString text = Digits(5000) + "\nzeile";  // pieces of 2500 and 2500
+        TDocument d(text);
+        d.Select(2501, 5000).removeSelectedText();  // the second piece keeps one character
+        const QString shortened = Digits(2501) + "\nzeile";
+        QCOMPARE(d.Text(), shortened);
+        QCOMPARE(d.BlockLengths(), (QList<int>{2500, 1, 5}));
+        QTextCursor caret(&d.document);
+        caret.setPosition(forward ? d.document.begin().next().position() : d.document.begin().next().position() + 1);
+        QTextCursor removal = d.lines.RemovalByKey(caret, forward);
+        if (removal.isNull()) {
+            // Left to Qt's own key: a single command.
+            forward ? caret.deleteChar() : caret.deletePreviousChar();
+        } else {
+            removal.beginEditBlock();
+            removal.removeSelectedText();
+            removal.endEditBlock();
+        }
+        QCOMPARE(d.Text(), Digits(2500) + "\nzeile");
+        QCOMPARE(d.Fault(), QString());
+        d.document.undo();
+        QCOMPARE(d.Text(), shortened);
+        QCOMPARE(d.Fault(), QString());
+    }
+
+    // Typing into a block must run as an edit block once the block would
+    // pass its limit: a block of exactly 4096 outgrows by one character.
+    void typingOutgrowsABlockPastItsLimit()
+    {
+        for (const int length : {4095, 4096}) {
+            TDocument d(Digits(length) + "\nabc");
+            QTextCursor caret(&d.document);
+            caret.setPosition(length);
+            QCOMPARE(TLongLines::Outgrows(caret, 1), length == 4096);
+            QVERIFY(TLongLines::Outgrows(caret, 2));
+        }
     }
 
     // A text moved within the document leaves in the same edit block as it

@@ -123,8 +123,8 @@ private slots:
         QVERIFY(::stat(QFile::encodeName(File(QStringLiteral("fifo"))).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 
-    // A save that the file-size limit stops shows "Stream write error" and
-    // keeps the old file; the process lives on. Start-up sees to that.
+    // A save that the file-size limit stops shows "Stream write error" with
+    // its cause and keeps the old file; the process lives on. Start-up sees to that.
     void saveBeyondFileSizeLimit()
     {
         const QString name = File(QStringLiteral("alt.kla"));
@@ -136,7 +136,9 @@ private slots:
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 return 2;
             const QString thrown = Thrown([&] { SaveFileReplacing(name, std::string(100, 'x')); });
-            return thrown == QLatin1String("EWriteError: Stream write error") ? 0 : 1;
+            return thrown == QStringLiteral("EWriteError: Stream write error.\nDie Datei überschreitet die erlaubte Größe.")
+                ? 0
+                : 1;
         });
         QCOMPARE(status, 0);
         QCOMPARE(ReadAll(name), QByteArray("alte Fassung"));
@@ -147,32 +149,83 @@ private slots:
     void saveFailureMessages_data()
     {
         QTest::addColumn<int>("call");
-        QTest::addColumn<bool>("createError");  // else "Stream write error"
-        QTest::newRow("creating the temporary file") << int(OsFile::Call::CreateTemporary) << true;
-        QTest::newRow("write") << int(OsFile::Call::Write) << false;
-        QTest::newRow("fsync") << int(OsFile::Call::Sync) << false;
-        QTest::newRow("close") << int(OsFile::Call::Close) << false;
-        QTest::newRow("rename") << int(OsFile::Call::Rename) << true;
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");  // %1: the file's name
+        const QString create = QStringLiteral("EFCreateError: Cannot create file %1");
+        const QString write = QStringLiteral("EWriteError: Stream write error");
+        const QString full = QStringLiteral("EWriteError: Stream write error.\nDer Datenträger ist voll.");
+        const QString tooLarge =
+            QStringLiteral("EWriteError: Stream write error.\nDie Datei überschreitet die erlaubte Größe.");
+        QTest::newRow("creating the temporary file") << int(OsFile::Call::CreateTemporary) << 1005 << create;
+        QTest::newRow("not room enough") << int(OsFile::Call::Room) << 101 << full;
+        QTest::newRow("beyond the file-size limit") << int(OsFile::Call::Room) << OsFile::FileTooLarge << tooLarge;
+        QTest::newRow("write") << int(OsFile::Call::Write) << 1005 << write;
+        QTest::newRow("write, disk full") << int(OsFile::Call::Write) << 101 << full;
+        QTest::newRow("write, file-size limit") << int(OsFile::Call::Write) << OsFile::FileTooLarge << tooLarge;
+        QTest::newRow("fsync") << int(OsFile::Call::Sync) << 1005 << write;
+        QTest::newRow("fsync, disk full") << int(OsFile::Call::Sync) << 101 << full;
+        QTest::newRow("close") << int(OsFile::Call::Close) << 1005 << write;
+        QTest::newRow("rename") << int(OsFile::Call::Rename) << 1005 << create;
     }
 
     // Each failing step of a save gives the message a save has always given for
-    // it; the old file stays, and no new one is left beside it.
+    // it, and a line with the cause where one is known; the old file stays, and
+    // no new one is left beside it.
     void saveFailureMessages()
     {
         QFETCH(int, call);
-        QFETCH(bool, createError);
+        QFETCH(int, code);
+        QFETCH(QString, message);
         const QString name = File(QStringLiteral("alt.kla"));
         WriteAll(name, "alte Fassung");
         QString thrown;
         {
-            const OsFile::Interception failing([call](OsFile::Call c) { return int(c) == call ? 1005 : 0; });
+            const OsFile::Interception failing([call, code](OsFile::Call c) { return int(c) == call ? code : 0; });
             thrown = Thrown([&] { SaveFileReplacing(name, "neue Fassung"); });
         }
-        QCOMPARE(thrown, createError ? QStringLiteral("EFCreateError: Cannot create file ") + name
-                                     : QStringLiteral("EWriteError: Stream write error"));
+        QCOMPARE(thrown, message.contains(QLatin1String("%1")) ? message.arg(name) : message);
         QCOMPARE(ReadAll(name), QByteArray("alte Fassung"));
         QCOMPARE(QDir(dir_.path()).entryList(QStringList() << QStringLiteral(".vexaro-*"), QDir::Files | QDir::Hidden),
                  QStringList());
+    }
+
+    // Written in place (the file has a second name) and stopped half way, a
+    // save whose old contents cannot be written back either says that the file
+    // is damaged and where its old contents are: in the temporary folder.
+    void damagedFileSaysWhereItsOldContentsAre()
+    {
+        const QString name = File(QStringLiteral("brief.kla"));
+        QByteArray old;
+        for (int i = 0; i < 200000; ++i)
+            old += char('a' + i % 26);
+        WriteAll(name, old);
+        QVERIFY(::link(QFile::encodeName(name).constData(),
+                       QFile::encodeName(File(QStringLiteral("zweiter-name.kla"))).constData()) == 0);
+        QTemporaryDir tmp;
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        QString thrown;
+        {
+            // The third write of the new text fails, then the first write of the old one.
+            int writes = 0;
+            const OsFile::Interception failing([&writes](OsFile::Call c) {
+                if (c != OsFile::Call::Write)
+                    return 0;
+                ++writes;
+                return writes == 3 ? 101 : writes == 5 ? 1005 : 0;
+            });
+            thrown = Thrown([&] { SaveFileReplacing(name, std::string(300000, 'n')); });
+        }
+        if (previous.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previous);
+        const QStringList saved = QDir(tmp.path()).entryList(QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        const QString savedIn = tmp.path() + QLatin1Char('/') + saved[0];
+        QCOMPARE(thrown, QStringLiteral("EWriteError: Stream write error.\nDer Datenträger ist voll.\n"
+                                        "Die Datei ist beschädigt. Ihr alter Inhalt liegt in %1.").arg(savedIn));
+        QCOMPARE(ReadAll(savedIn), old);
     }
 
     // A folder that takes no new file: its writable file is saved in place,

@@ -315,13 +315,14 @@ TEST_F(TextFileTest, TooManyOpenFilesGivesCode4)
 #endif
 }
 
-TEST_F(TextFileTest, AShortWriteIsDiskFull)
+TEST_F(TextFileTest, AShortWriteIsFollowedByTheWriteThatSaysWhy)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: Windows has no file-size limit to cut a write short "
                     "(ERROR_DISK_FULL and its kin map to 101 in WindowsErrorsMapOntoTheTableOrOutsideIt)";
 #else
-    // A file-size limit of 200 lets the second 128-byte write take only 72 bytes.
+    // A file-size limit of 200 lets the second 128-byte write take only 72 bytes;
+    // the rest fails with the limit's own error, "Disk full" in the table.
     const int code = InChild([] {
         const rlimit small{200, 200};
         if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
@@ -333,9 +334,16 @@ TEST_F(TextFileTest, AShortWriteIsDiskFull)
         if (OsFile::Write(h, block.data(), block.size()) != 0)
             return 202;
         const int second = OsFile::Write(h, block.data(), block.size());
-        const int third = OsFile::Write(h, block.data(), block.size()); // EFBIG now
+        const int third = OsFile::Write(h, block.data(), block.size()); // EFBIG at once
         OsFile::Close(h);
-        return second == third ? second : 203;
+        if (second != OsFile::FileTooLarge || third != OsFile::FileTooLarge)
+            return 203;
+        try {
+            RaiseInOutError(second);
+        } catch (const EInOutError& e) {
+            return e.Message == "Disk full" && e.Cause == EInOutError::TCause::FileTooLarge ? e.ErrorCode : 204;
+        }
+        return 205;
     });
     EXPECT_EQ(code, 101);
     EXPECT_EQ(std::filesystem::file_size("out"), 200u);
@@ -404,7 +412,7 @@ TEST(OsFileTest, ErrorNumbersMapOntoTheTableOrOutsideIt)
     const std::vector<std::pair<int, int>> cases = {
         {ENOENT, 2},        {ENAMETOOLONG, 3}, {EINVAL, 3},    {ENOTDIR, 3},      {EMFILE, 4},
         {ENFILE, 4},        {EACCES, 5},       {EPERM, 5},     {EROFS, 5},        {EISDIR, 5},
-        {ELOOP, 5},         {ENXIO, 5},        {ENOSPC, 101},  {EDQUOT, 101},     {EFBIG, 101},
+        {ELOOP, 5},         {ENXIO, 5},        {ENOSPC, 101},  {EDQUOT, 101},     {EFBIG, OsFile::FileTooLarge},
         // Unlisted numbers stay the system's own...
         {EBADF, 9},         {EAGAIN, 11},      {EBUSY, 16},    {ETXTBSY, 26},     {EPIPE, 32},
         // ...unless a code of the table, or success, has them.
@@ -423,6 +431,7 @@ TEST(OsFileTest, ErrorMessages)
         {2, "File not found"},   {3, "Invalid filename"},        {4, "Too many open files"},
         {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
         {106, "Invalid numeric input"}, {9, "I/O error 9"},        {32, "I/O error 32"},
+        {OsFile::FileTooLarge, "Disk full"},
     };
     for (const auto& [code, message] : cases)
         EXPECT_EQ(OsFile::ErrorMessage(code), message) << code;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using Analyse::Chiffre;
@@ -259,7 +260,7 @@ TF_Ergebnis::TF_Ergebnis(const Ergebnis& e, QWidget* parent) : QDialog(parent)
         // Lines break between words, as a reader expects; only a word longer
         // than the pane is broken.
         M_Klartext->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        M_Klartext->LoadFromBytes(e.Klartext);
+        klartext_ = &e.Klartext;  // loaded once the window shows, see showEvent
         felder->addRow(Beschriftung(QStringLiteral("&Klartext:"), M_Klartext, this), M_Klartext);
     }
     L_Begruendung = new QLabel(Begruendung(e), this);
@@ -293,9 +294,28 @@ TF_Ergebnis::TF_Ergebnis(const Ergebnis& e, QWidget* parent) : QDialog(parent)
     standard->setFocus();
 }
 
-TModalResult TF_Ergebnis::Zeigen()
+TModalResult TF_Ergebnis::Zeigen(std::function<bool()> uebernehmen)
 {
-    return ShowModal(*this, [this] { return Beschreibung(); });
+    uebernehmen_ = std::move(uebernehmen);
+    return ShowModal(*this, [this] { return Beschreibung(); }, uebernehmen_);
+}
+
+void TF_Ergebnis::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A pane laid out anew for its first width takes a while for a text of
+    // millions of characters, every block of it: so the text comes once the
+    // window stands at its size, piece by piece, while the window paints.
+    if (klartext_ && !klartextGeladen_) {
+        klartextGeladen_ = true;
+        QTimer::singleShot(0, this, [this] { M_Klartext->LoadFromBytes(*klartext_); });
+    }
+}
+
+void TF_Ergebnis::accept()
+{
+    if (Accepting(uebernehmen_))
+        QDialog::accept();
 }
 
 TDialogShown TF_Ergebnis::Beschreibung() const
@@ -311,7 +331,7 @@ TDialogShown TF_Ergebnis::Beschreibung() const
     if (L_Hinweis)
         zeilen << L_Hinweis->text();
     if (M_Klartext)
-        zeilen << QStringLiteral("Klartext: ") + PaneText::Decode(M_Klartext->Text());
+        zeilen << QStringLiteral("Klartext: ") + PaneText::Decode(*klartext_);
     zeilen << QStringLiteral("Begründung: ") + L_Begruendung->text();
     shown.Text = zeilen.join(QLatin1Char('\n'));
     shown.Buttons = B_Uebernehmen ? mbOK | mbCancel : mbCancel;

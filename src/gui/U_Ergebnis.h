@@ -7,6 +7,8 @@
 #include "DialogScript.h"
 
 #include <QDialog>
+#include <functional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -25,10 +27,14 @@ extern const QString SpaltenHinweis;
 class TF_Ergebnis : public QDialog {
     Q_OBJECT
 public:
+    // The result must outlive the window.
     TF_Ergebnis(const Analyse::Ergebnis& ergebnis, QWidget* parent);
 
     // Shows the window modally: mrOk for "Übernehmen", mrCancel for "Schließen" (and Esc).
-    TModalResult Zeigen();
+    // "Übernehmen" runs uebernehmen first: the window closes only once the
+    // result is taken over (it returns true); when it fails (its error shown
+    // over the window) or is declined, the window stays open with the result.
+    TModalResult Zeigen(std::function<bool()> uebernehmen = {});
     // What the window shows, for the dialog script: title, a line per field, buttons.
     TDialogShown Beschreibung() const;
 
@@ -40,4 +46,13 @@ public:
     QLabel* L_Begruendung = nullptr;
     QPushButton* B_Uebernehmen = nullptr;  // nullptr unless the text was broken
     QPushButton* B_Schliessen = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void accept() override;
+
+private:
+    std::function<bool()> uebernehmen_;
+    const std::string* klartext_ = nullptr;  // the result's plain text
+    bool klartextGeladen_ = false;           // into the pane, once the window showed
 };

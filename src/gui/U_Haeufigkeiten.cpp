@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 using Analyse::Sprache;
 
@@ -264,12 +266,12 @@ void TSaeulendiagramm::paintEvent(QPaintEvent*)
 
 // ---- The window -----------------------------------------------------------------
 
-TF_Haeufigkeiten::TF_Haeufigkeiten(const std::string& codetext, QWidget* parent)
+TF_Haeufigkeiten::TF_Haeufigkeiten(const THaeufigkeitenZahlen& gezaehlt, QWidget* parent)
     : QDialog(parent),
-      sprache_(Analyse::NaechsteSprache(codetext)),
-      text_(Analyse::Haeufigkeiten(codetext)),
-      spalten_(Analyse::Spaltenkoinzidenz(codetext, Laengen)),
-      buchstaben_(Analyse::Buchstabenzahl(codetext))
+      sprache_(gezaehlt.Naechste),
+      text_(gezaehlt.Anteile),
+      spalten_(gezaehlt.Spalten),
+      buchstaben_(gezaehlt.Buchstaben)
 {
     setObjectName(QStringLiteral("F_Haeufigkeiten"));
     setWindowTitle(QStringLiteral("Häufigkeiten"));
@@ -297,8 +299,8 @@ TF_Haeufigkeiten::TF_Haeufigkeiten(const std::string& codetext, QWidget* parent)
     L_Zahlen->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     L_Zahlen->setText(
         QStringLiteral("Buchstaben: %1\nKoinzidenzindex: Text %2 · Deutsch %3 · Englisch %4 · zufällig %5")
-            .arg(deutsch.toString(qulonglong(Analyse::Buchstabenzahl(codetext))),
-                 Zahl(Analyse::Koinzidenzindex(codetext), 3), Zahl(Analyse::Sprachkoinzidenz(Sprache::Deutsch), 3),
+            .arg(deutsch.toString(qulonglong(gezaehlt.Buchstaben)),
+                 Zahl(gezaehlt.Koinzidenzindex, 3), Zahl(Analyse::Sprachkoinzidenz(Sprache::Deutsch), 3),
                  Zahl(Analyse::Sprachkoinzidenz(Sprache::Englisch), 3), Zahl(Analyse::Zufallskoinzidenz, 3)));
 
     D_Buchstaben = new TSaeulendiagramm(this);
@@ -420,4 +422,29 @@ TDialogShown TF_Haeufigkeiten::Beschreibung() const
     shown.Text = L_Zahlen->text() + QStringLiteral("\nVergleich mit: ") + Sprachname(sprache_);
     shown.Buttons = mbCancel;
     return shown;
+}
+
+// ---- Counting, on a worker thread ---------------------------------------------------
+
+bool Haeufigkeiten_zaehlen(const std::string& codetext, THaeufigkeitenZahlen& zahlen,
+                           const Analyse::Steuerung& steuerung)
+{
+    // Each step with its share of the time it takes (measured on 16 MiB of prose).
+    const std::pair<double, std::function<void()>> schritte[] = {
+        {0.08, [&] { zahlen.Buchstaben = Analyse::Buchstabenzahl(codetext); }},
+        {0.14, [&] { zahlen.Anteile = Analyse::Haeufigkeiten(codetext); }},
+        {0.11, [&] { zahlen.Koinzidenzindex = Analyse::Koinzidenzindex(codetext); }},
+        {0.09, [&] { zahlen.Naechste = Analyse::NaechsteSprache(codetext); }},
+        {0.58, [&] { zahlen.Spalten = Analyse::Spaltenkoinzidenz(codetext, Laengen); }},
+    };
+    double getan = 0;
+    for (const auto& [anteil, schritt] : schritte) {
+        if (steuerung.Abbrechen && steuerung.Abbrechen->load())
+            return false;
+        schritt();
+        getan += anteil;
+        if (steuerung.Fortschritt)
+            steuerung.Fortschritt(getan);
+    }
+    return true;
 }

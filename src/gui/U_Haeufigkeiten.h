@@ -78,10 +78,24 @@ private:
     QString unsicherName_;
 };
 
+// The numbers the window shows of a coded text. Counting them takes a while for
+// a long text, so it runs on a worker thread, step by step.
+struct THaeufigkeitenZahlen {
+    std::size_t Buchstaben = 0;
+    double Koinzidenzindex = 0;
+    Analyse::Verteilung Anteile{};
+    std::vector<double> Spalten;  // the comb: the columns' mean index for key lengths 1, 2, ...
+    Analyse::Sprache Naechste = Analyse::Sprache::Deutsch;
+};
+// Counts them; the progress is reported after each step, and the stop flag is
+// looked at between steps: false when it stopped the counting.
+bool Haeufigkeiten_zaehlen(const std::string& codetext, THaeufigkeitenZahlen& zahlen,
+                           const Analyse::Steuerung& steuerung);
+
 class TF_Haeufigkeiten : public QDialog {
     Q_OBJECT
 public:
-    TF_Haeufigkeiten(const std::string& codetext, QWidget* parent);
+    TF_Haeufigkeiten(const THaeufigkeitenZahlen& gezaehlt, QWidget* parent);
 
     // Shows the window modally until "Schließen" or Esc.
     void Zeigen();

@@ -151,9 +151,18 @@ void TF_Vexaro::Ausfuehren(const TQuelleZiel& weg, Codealgo::Verfahren verfahren
                            const Codealgo::TSchluessel& schluessel)
 {
     // The pane cannot have changed since the menu opened; its text is written again all the same.
-    const std::string ergebnis = Austauschweg::Ausfuehren(
-        weg.Dateien, weg.Quelle->Text(), [&] { Codealgo::Dateien_Umsetzen(verfahren, weg.Richtung, schluessel); },
-        Austausch_Wartezeit);
+    const std::string quelle = weg.Quelle->TextInPieces();
+    std::string ergebnis;
+    // A long text, or another window that holds the folder's exchange files,
+    // takes a while: the road runs on a worker, and the window goes on painting
+    // meanwhile. It cannot be cancelled half way, so no progress dialog offers it.
+    static const TBackgroundTask Aufgabe{QStringLiteral("Vexaro"), {}, {}, std::chrono::hours(24)};
+    if (!RunInBackground(*this, Aufgabe, [&](TBackgroundControl&) {
+            ergebnis = Austauschweg::Ausfuehren(
+                weg.Dateien, quelle, [&] { Codealgo::Dateien_Umsetzen(verfahren, weg.Richtung, schluessel); },
+                Austausch_Wartezeit);
+        }))
+        return;  // the window closes
     weg.Ziel->LoadFromBytes(ergebnis);
     weg.Ziel_geaendert = false;
 }
@@ -263,7 +272,7 @@ Analyse::Ergebnis TF_Vexaro::Standard_Brechen(const std::string& Codetext, const
 
 std::optional<std::string> TF_Vexaro::Codetext_mit_Buchstaben()
 {
-    std::string codetext = M_Codetext->Text();
+    std::string codetext = M_Codetext->TextInPieces();
     if (Analyse::Buchstabenzahl(codetext) == 0) {
         MessageDlg(QStringLiteral("Der codierte Text enthält keine Buchstaben."), TMsgDlgType::mtInformation, mbOK);
         return std::nullopt;
@@ -273,8 +282,20 @@ std::optional<std::string> TF_Vexaro::Codetext_mit_Buchstaben()
 
 void TF_Vexaro::MI_Analyse_HaeufigkeitenClick()
 {
-    if (const auto codetext = Codetext_mit_Buchstaben())
-        TF_Haeufigkeiten(*codetext, this).Zeigen();
+    const auto codetext = Codetext_mit_Buchstaben();
+    if (!codetext)
+        return;
+    // A long text takes a while to count: on a worker, with progress and "Abbrechen".
+    const TBackgroundTask Aufgabe{QStringLiteral("Häufigkeiten"), QStringLiteral("Vexaro zählt die Buchstaben."),
+                                  QStringLiteral("Abbrechen"), Fortschritt_nach};
+    THaeufigkeitenZahlen zahlen;
+    bool fertig = false;
+    if (!RunInBackground(*this, Aufgabe, [&](TBackgroundControl& control) {
+            const Analyse::Steuerung steuerung{[&control](double anteil) { control.Progress(anteil); }, &control.Stop()};
+            fertig = Haeufigkeiten_zaehlen(*codetext, zahlen, steuerung);
+        }) || !fertig)
+        return;
+    TF_Haeufigkeiten(zahlen, this).Zeigen();
 }
 
 bool TF_Vexaro::Im_Hintergrund_brechen(const std::string& codetext, Analyse::Ergebnis& ergebnis)
@@ -297,8 +318,10 @@ void TF_Vexaro::MI_Analyse_BrechenClick()
     Analyse::Ergebnis ergebnis;
     if (!codetext || !Im_Hintergrund_brechen(*codetext, ergebnis))
         return;
-    if (TF_Ergebnis(ergebnis, this).Zeigen() == TModalResult::mrOk)
-        Uebernehmen(ergebnis);
+    // The window stays open until the result is taken over: after an error
+    // (a folder that takes no exchange file, another window that holds them)
+    // the user can mend the cause and take it over again.
+    TF_Ergebnis(ergebnis, this).Zeigen([&] { return Uebernehmen(ergebnis); });
 }
 
 bool TF_Vexaro::Uebernehmen(const Analyse::Ergebnis& ergebnis)

@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <algorithm>
 #include <optional>
@@ -30,9 +33,9 @@ QString FromOutside(QString text)
     return Cp1252::Sanitize(text);
 }
 
-QString Quoted(const QString& text)
+QString Quoted(const QString& text, bool whole = false)
 {
-    if (text.size() > 40) {
+    if (text.size() > 40 && !whole) {
         if (text == Digits(int(text.size())))
             return QStringLiteral("Digits(%1)").arg(text.size());
         return QStringLiteral("\"%1...\" /* %2 characters */").arg(text.left(20)).arg(text.size());
@@ -102,19 +105,66 @@ QString Digits(int length)
 
 const char* KindName(TEdit::TKind kind)
 {
-    static const char* const names[] = {"Delete", "Backspace", "Type",  "Return", "Paste",
-                                        "Drop",   "Commit",    "Cut",   "Undo",   "Redo"};
+    static const char* const names[] = {"Delete",         "Backspace",      "Type",           "Return",
+                                        "Paste",          "Drop",           "Commit",         "Cut",
+                                        "Undo",           "Redo",           "WordLeft",       "WordRight",
+                                        "SelectWordLeft", "SelectWordRight", "DeleteWordBack", "DeleteWordForward",
+                                        "DeleteToLineEnd", "CharLeft",      "CharRight",      "SelectCharRight"};
     return names[kind];
 }
 
-QString Describe(const TEdit& edit)
+namespace {
+
+// The key of an edit whose model is a plain pane; Key_unknown for the others.
+std::pair<Qt::Key, Qt::KeyboardModifiers> KeyOf(TEdit::TKind kind)
+{
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    switch (kind) {
+    case TEdit::WordLeft:
+        return {Qt::Key_Left, ctrl};
+    case TEdit::WordRight:
+        return {Qt::Key_Right, ctrl};
+    case TEdit::SelectWordLeft:
+        return {Qt::Key_Left, ctrl | shift};
+    case TEdit::SelectWordRight:
+        return {Qt::Key_Right, ctrl | shift};
+    case TEdit::DeleteWordBack:
+        return {Qt::Key_Backspace, ctrl};
+    case TEdit::DeleteWordForward:
+        return {Qt::Key_Delete, ctrl};
+    case TEdit::DeleteToLineEnd:
+        return {Qt::Key_K, ctrl};
+    case TEdit::CharLeft:
+        return {Qt::Key_Left, Qt::NoModifier};
+    case TEdit::CharRight:
+        return {Qt::Key_Right, Qt::NoModifier};
+    case TEdit::SelectCharRight:
+        return {Qt::Key_Right, shift};
+    default:
+        return {Qt::Key_unknown, Qt::NoModifier};
+    }
+}
+
+bool ByPlainPane(TEdit::TKind kind)
+{
+    return KeyOf(kind).first != Qt::Key_unknown;
+}
+
+} // namespace
+
+QString Describe(const TEdit& edit, bool whole)
 {
     QString line = QStringLiteral("{TEdit::%1, %2, %3").arg(QLatin1String(KindName(edit.kind))).arg(edit.anchor).arg(edit.caret);
     if (!edit.text.isEmpty() || edit.atPieceEnd)
-        line += QStringLiteral(", ") + Quoted(edit.text);
+        line += QStringLiteral(", ") + Quoted(edit.text, whole);
     if (edit.atPieceEnd)
         line += QStringLiteral(", true");
     return line + u'}';
+}
+
+TPaneEditRun::TPaneEditRun(TMemo& pane) : pane_(pane), plain_(std::make_unique<QPlainTextEdit>())
+{
+    plain_->resize(pane.size());
 }
 
 // ---- Places and positions --------------------------------------------------
@@ -215,9 +265,13 @@ QString TPaneEditRun::Apply(const TEdit& edit)
     case TEdit::Commit:
         next = replaced(FromOutside(edit.text));
         break;
-    case TEdit::Drop:
-        next = QString(text).insert(caret, FromOutside(edit.text));
+    case TEdit::Drop: {
+        // It lands where the point it aims at lies, as Qt's hit test finds it:
+        // in the blanks at the end of a row that may be a place beside the caret.
+        const int lands = Place(pane_.cursorForPosition(DropPoint(caret, edit.atPieceEnd)).position());
+        next = QString(text).insert(lands, FromOutside(edit.text));
         break;
+    }
     case TEdit::Cut:
         if (from < to)
             next = replaced({});
@@ -225,6 +279,14 @@ QString TPaneEditRun::Apply(const TEdit& edit)
     case TEdit::Undo:
     case TEdit::Redo:
         break;
+    default:
+        break;
+    }
+    std::optional<TPlain> plain;
+    if (ByPlainPane(edit.kind)) {
+        plain = OnPlainPane(edit, text, anchor, caret);
+        if (plain->text != text)
+            next = plain->text;
     }
     const QString selected = text.mid(from, to - from);
 
@@ -245,7 +307,42 @@ QString TPaneEditRun::Apply(const TEdit& edit)
         if (copied != selected)
             return QStringLiteral("cut %1 characters, model %2").arg(copied.size()).arg(selected.size());
     }
-    return Check();
+    QString failure = Check();
+    if (failure.isEmpty() && plain) {
+        const QTextCursor now = pane_.textCursor();
+        const int anchorPlace = Place(now.anchor()), caretPlace = Place(now.position());
+        if (anchorPlace != plain->anchor || caretPlace != plain->caret)
+            failure = QStringLiteral("the selection goes from %1 to %2, in a plain pane from %3 to %4")
+                          .arg(anchorPlace)
+                          .arg(caretPlace)
+                          .arg(plain->anchor)
+                          .arg(plain->caret);
+    }
+    return failure;
+}
+
+QPoint TPaneEditRun::DropPoint(int caret, bool atPieceEnd)
+{
+    QTextCursor cursor(pane_.document());
+    cursor.setPosition(Position(caret, atPieceEnd));
+    pane_.setTextCursor(cursor);
+    pane_.ensureCursorVisible();
+    return pane_.cursorRect().center();
+}
+
+TPaneEditRun::TPlain TPaneEditRun::OnPlainPane(const TEdit& edit, const QString& text, int anchor, int caret)
+{
+    plain_->setPlainText(text);
+    QTextCursor cursor(plain_->document());
+    cursor.setPosition(anchor);
+    cursor.setPosition(caret, QTextCursor::KeepAnchor);
+    plain_->setTextCursor(cursor);
+    const auto [key, modifiers] = KeyOf(edit.kind);
+    QTest::keyClick(plain_.get(), key, modifiers);
+    QStringList lines;  // block by block: toPlainText would turn no-break spaces into blanks
+    for (QTextBlock block = plain_->document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    return {lines.join(u'\n'), plain_->textCursor().anchor(), plain_->textCursor().position()};
 }
 
 void TPaneEditRun::ApplyToPane(const TEdit& edit, int anchor, int caret)
@@ -277,11 +374,7 @@ void TPaneEditRun::ApplyToPane(const TEdit& edit, int anchor, int caret)
         break;
     case TEdit::Drop: {
         // Where the caret stands now, which the pane shows.
-        QTextCursor cursor(pane->document());
-        cursor.setPosition(Position(caret, edit.atPieceEnd));
-        pane->setTextCursor(cursor);
-        pane->ensureCursorVisible();
-        const QPoint at = pane->cursorRect().center();
+        const QPoint at = DropPoint(caret, edit.atPieceEnd);
         QMimeData data;
         data.setText(edit.text);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -308,6 +401,11 @@ void TPaneEditRun::ApplyToPane(const TEdit& edit, int anchor, int caret)
     case TEdit::Redo:
         QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         break;
+    default: {
+        const auto [key, modifiers] = KeyOf(edit.kind);
+        QTest::keyClick(pane, key, modifiers);
+        break;
+    }
     }
 }
 
@@ -370,10 +468,14 @@ std::vector<int> TPaneEditRun::PlacesOfInterest() const
 TEdit TPaneEditRun::RandomEdit(std::mt19937& random) const
 {
     static const TEdit::TKind kinds[] = {
-        TEdit::Delete, TEdit::Delete, TEdit::Delete, TEdit::Backspace, TEdit::Backspace, TEdit::Backspace,
-        TEdit::Type,   TEdit::Type,   TEdit::Type,   TEdit::Return,    TEdit::Paste,     TEdit::Paste,
-        TEdit::Drop,   TEdit::Commit, TEdit::Cut,    TEdit::Cut,       TEdit::Undo,      TEdit::Undo,
-        TEdit::Redo};
+        TEdit::Delete,         TEdit::Delete,          TEdit::Delete,         TEdit::Backspace,
+        TEdit::Backspace,      TEdit::Backspace,       TEdit::Type,           TEdit::Type,
+        TEdit::Type,           TEdit::Return,          TEdit::Paste,          TEdit::Paste,
+        TEdit::Drop,           TEdit::Commit,          TEdit::Cut,            TEdit::Cut,
+        TEdit::Undo,           TEdit::Undo,            TEdit::Redo,           TEdit::WordLeft,
+        TEdit::WordRight,      TEdit::SelectWordLeft,  TEdit::SelectWordRight, TEdit::DeleteWordBack,
+        TEdit::DeleteWordForward, TEdit::DeleteToLineEnd, TEdit::CharLeft,    TEdit::CharRight,
+        TEdit::SelectCharRight};
     const QString& text = states_[now_];
     const int length = int(text.size());
     const bool large = length > LargeText;
@@ -423,6 +525,12 @@ TEdit TPaneEditRun::RandomEdit(std::mt19937& random) const
     return edit;
 }
 
+QString RandomStartText(quint32 seed)
+{
+    std::mt19937 random(seed);
+    return StartText(random);
+}
+
 QString TPaneEditRun::RunRandom(quint32 seed, int count)
 {
     std::mt19937 random(seed);
@@ -445,10 +553,24 @@ QString TPaneEditRun::RunRandom(quint32 seed, int count)
                                .arg(seed)
                                .arg(edits.size() - 1)
                                .arg(lines.join(QStringLiteral(", ")), failure);
+    // The whole list goes into a file: a message of the test is cut short.
+    const QString name = QDir::current().absoluteFilePath(QStringLiteral("pane-edits-seed-%1.txt").arg(seed));
+    QFile file(name);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    const auto list = [](const std::vector<TEdit>& list, bool whole) {
+        QString lines;
+        for (const TEdit& edit : list)
+            lines += QStringLiteral("    ") + Describe(edit, whole) + QStringLiteral(",\n");
+        return lines;
+    };
+    const QString startText = QStringLiteral("the text: StartText of seed %1, lines of %2 characters\n").arg(seed).arg(lines.join(QStringLiteral(", ")));
+    if (written)
+        file.write((header + startText + QStringLiteral("all %1 edits:\n").arg(edits.size()) + list(edits, true)).toUtf8());
     const std::vector<TEdit> shrunk = Shrink(start, edits);
-    report = header + QStringLiteral("fails with these %1 edits too (").arg(shrunk.size()) + Run(start, shrunk) + "):\n";
-    for (const TEdit& edit : shrunk)
-        report += QStringLiteral("    ") + Describe(edit) + QStringLiteral(",\n");
+    report = header + (written ? QStringLiteral("all edits in %1\n").arg(name) : QString()) +
+             QStringLiteral("fails with these %1 edits too (").arg(shrunk.size()) + Run(start, shrunk) + "):\n" + list(shrunk, false);
+    if (written)
+        file.write((QStringLiteral("\nfails with these %1 edits too:\n").arg(shrunk.size()) + list(shrunk, true)).toUtf8());
     return report;
 }
 

@@ -11,10 +11,18 @@
 //
 // Each edit is one undo step: the run marks the document unmodified after
 // each, so that Qt merges no typing or deleting across two edits.
+//
+// For the keys that move or delete by words or to a line's end, and the
+// arrows, the model is a plain QPlainTextEdit that holds each line in one
+// block: the pane must leave the same text and put its anchor and caret at
+// the same places. (Ctrl+K acts only where the platform binds it: on X11.)
 #pragma once
 
+#include <QPlainTextEdit>
+#include <QPoint>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -22,7 +30,12 @@
 class TMemo;
 
 struct TEdit {
-    enum TKind { Delete, Backspace, Type, Return, Paste, Drop, Commit, Cut, Undo, Redo };
+    enum TKind {
+        Delete, Backspace, Type, Return, Paste, Drop, Commit, Cut, Undo, Redo,
+        // Keys whose model is a plain pane:
+        WordLeft, WordRight, SelectWordLeft, SelectWordRight, DeleteWordBack, DeleteWordForward, DeleteToLineEnd,
+        CharLeft, CharRight, SelectCharRight,
+    };
     TEdit() = default;
     TEdit(TKind kind, int anchor = 0, int caret = 0, QString text = {}, bool atPieceEnd = false)
         : kind(kind), anchor(anchor), caret(caret), text(std::move(text)), atPieceEnd(atPieceEnd)
@@ -38,14 +51,15 @@ struct TEdit {
     bool atPieceEnd = false;
 };
 
-// One line of C++ that makes the edit, for a failure report.
-QString Describe(const TEdit& edit);
+// One line of C++ that makes the edit, for a failure report; a long text
+// shortened unless whole.
+QString Describe(const TEdit& edit, bool whole = false);
 const char* KindName(TEdit::TKind kind);
 
 class TPaneEditRun {
 public:
     // The pane must be shown.
-    explicit TPaneEditRun(TMemo& pane) : pane_(pane) {}
+    explicit TPaneEditRun(TMemo& pane);
 
     // Loads the text ('\n' a line break) and applies the edits in turn. The
     // first failure, naming the edit; empty if there is none.
@@ -70,15 +84,27 @@ private:
     void Load(const QString& text);
     QString Apply(const TEdit& edit);
     void ApplyToPane(const TEdit& edit, int anchor, int caret);
+    // The point a drop at the caret's place aims at, with the caret put there.
+    QPoint DropPoint(int caret, bool atPieceEnd);
+    // What a plain pane does with a key at a selection: its text, anchor and caret.
+    struct TPlain {
+        QString text;
+        int anchor = 0;
+        int caret = 0;
+    };
+    TPlain OnPlainPane(const TEdit& edit, const QString& text, int anchor, int caret);
     QString Check() const;
     TEdit RandomEdit(std::mt19937& random) const;
     std::vector<int> PlacesOfInterest() const;
     std::vector<TEdit> Shrink(const QString& text, std::vector<TEdit> edits);
 
     TMemo& pane_;
+    std::unique_ptr<QPlainTextEdit> plain_;  // the model of keys by words and lines
     std::vector<QString> states_;  // the model's history
     std::size_t now_ = 0;          // the model's state now
 };
 
 // Texts for runs: digits without a blank, so that each character tells where it stood.
 QString Digits(int length);
+// The text that the random run of a seed starts from.
+QString RandomStartText(quint32 seed);

@@ -5,6 +5,7 @@
 // and progress dialog are scripted; the real ones are tested by keyboard.
 #include "GuiDriver.h"
 #include "GuiTestBase.h"
+#include "OtherLockHolder.h"
 #include "U_Ergebnis.h"
 #include "U_Haeufigkeiten.h"
 
@@ -12,6 +13,7 @@
 #include "StdCtrls.h"
 
 #include <QAccessible>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <optional>
 #include <thread>
 
 Q_DECLARE_METATYPE(Analyse::Ergebnis)
@@ -176,6 +179,14 @@ QDialog* ProgressDialog()
 const QByteArray Deutsch("Die Geschichte der Verschluesselung beginnt im alten Rom. Caesar schrieb seinen "
                          "Feldherren Briefe, in denen jeder Buchstabe um drei Stellen verschoben war.\r\n"
                          "Wer den Trick nicht kannte, sah nur Buchstabensalat.");
+
+// The window's numbers for a text, counted as the worker counts them.
+THaeufigkeitenZahlen Gezaehlt(const std::string& text)
+{
+    THaeufigkeitenZahlen zahlen;
+    Haeufigkeiten_zaehlen(text, zahlen, Analyse::Steuerung{});
+    return zahlen;
+}
 
 } // namespace
 
@@ -395,7 +406,7 @@ private slots:
     }
 
     // A changed plain pane brings the discard question; any answer but Yes
-    // ends the command with nothing written.
+    // takes nothing over and writes nothing: "Ergebnis" is still there.
     void takeOverAsksFirst()
     {
         QFETCH(int, answer);
@@ -404,9 +415,15 @@ private slots:
         f.Load(Klar, "eigener Text");
         f.Form.Brechen_Routine = Fest(Gebrochen(Chiffre::Caesar, "3", "HALLO"));
         State expected = f.Snap();
-        const QStringList shown = f.Choose(Brechen, {Answer::Form(mrOk), Answer::Button(TModalResult(answer))});
-        QCOMPARE(shown.size(), 2);
+        const bool yes = answer == int(mrYes);
+        const QStringList shown =
+            f.Choose(Brechen, yes ? std::initializer_list<TScriptedAnswer>{Answer::Form(mrOk), Answer::Button(mrYes)}
+                                  : std::initializer_list<TScriptedAnswer>{Answer::Form(mrOk), Answer::Button(mrNo),
+                                                                           Answer::Form(mrCancel)});
+        QCOMPARE(shown.size(), yes ? 2 : 3);
         QCOMPARE(shown[1], DiscardQuestion());
+        if (!yes)
+            QCOMPARE(shown[2], shown[0]);
         if (answer == int(mrYes)) {
             expected.Tmp[Code] = "KDOOR";
             expected.Pane[Klar] = expected.Tmp[Klar] = "HALLO";
@@ -415,20 +432,109 @@ private slots:
         QCOMPARE(f.Snap(), expected);
     }
 
-    // An error shows as with "Decodieren": the routine cannot create "Klar.tmp".
-    void takeOverShowsErrors()
+    // An error shows as with "Decodieren" (the routine cannot create
+    // "Klar.tmp", another window holds the folder's exchange files), over
+    // "Ergebnis", which stays open with its result: once the user has mended
+    // the cause, "Übernehmen" takes it over.
+    void failedTakeOverKeepsTheResult_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Klar.tmp cannot be created") << "folder" << "File access denied.";
+        QTest::newRow("another window holds the exchange files")
+            << "busy" << QString::fromUtf8(TAustauschSperre::BusyMessage);
+    }
+
+    void failedTakeOverKeepsTheResult()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        UseRealDialogs({TDialogKind::Form});
+        Fixture f;
+        f.Load(Code, "KDOOR");
+        f.Form.Brechen_Routine = Fest(Gebrochen(Chiffre::Caesar, "3", "HALLO"));
+        std::optional<OtherLockHolder> other;
+        if (cause == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(f.File(Klar)));
+        } else {
+            f.Form.Austausch_Wartezeit = std::chrono::milliseconds(100);
+            other.emplace(f.Dir().toStdString());
+            QVERIFY(other->Locked());
+        }
+        bool openAfterError = false, closedAfterTakeOver = false;
+        QString verdictAfterError, plainAfterError;
+        WhenModal<TF_Ergebnis>([&](TF_Ergebnis* w) {
+            DialogScript::Queue(Answer::ErrorOk());
+            w->B_Uebernehmen->click();
+            openAfterError = w->isVisible();
+            verdictAfterError = w->L_Urteil->text();
+            plainAfterError = QString::fromStdString(w->M_Klartext->Text());
+            // The user mends the cause and takes it over again.
+            if (other)
+                other.reset();
+            else
+                QDir().rmdir(f.File(Klar));
+            w->B_Uebernehmen->click();
+            closedAfterTakeOver = !w->isVisible();
+        });
+        const QStringList shown = f.Choose(Brechen, {});
+        QCOMPARE(Failures(), QStringList());
+        QCOMPARE(shown, QStringList{ErrorBox(message)});
+        QVERIFY(openAfterError);
+        QCOMPARE(verdictAfterError, QStringLiteral("Der Text liest sich jetzt wie Deutsch."));
+        QCOMPARE(plainAfterError, QStringLiteral("HALLO"));
+        QVERIFY(closedAfterTakeOver);
+        QCOMPARE(QByteArray::fromStdString(f.Form.M_Klartext->Text()), QByteArray("HALLO"));
+        QCOMPARE(ReadAll(f.File(Klar)), QByteArray("HALLO"));
+    }
+
+    // While "Übernehmen" waits for another window's exchange files, the
+    // window repaints and the cursor shows that it is busy; the take-over
+    // goes on once the other window lets go.
+    void waitingForTheExchangeFilesRepaints()
     {
         Fixture f;
         f.Load(Code, "KDOOR");
-        f.Load(Klar, "alt");
-        QVERIFY(QDir().mkdir(f.File(Klar)));
         f.Form.Brechen_Routine = Fest(Gebrochen(Chiffre::Caesar, "3", "HALLO"));
-        State expected = f.Snap();
-        const QStringList shown = f.Choose(Brechen, {Answer::Form(mrOk), Answer::Button(mrYes), Answer::ErrorOk()});
-        QCOMPARE(shown.size(), 3);
-        QCOMPARE(shown[2], ErrorBox(QStringLiteral("File access denied.")));
-        expected.Tmp[Code] = "KDOOR";
-        QCOMPARE(f.Snap(), expected);
+        OtherLockHolder other(f.Dir().toStdString());
+        QVERIFY(other.Locked());
+        // Between 100 ms (the take-over waits by then) and 400 ms, when the other lets go.
+        QElapsedTimer clock;
+        bool waiting = false, busy = false;
+        int paints = 0;
+        struct PaintCounter : QObject {
+            const bool* Waiting;
+            int* Count;
+            PaintCounter(const bool* waiting, int* count) : Waiting(waiting), Count(count) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && *Waiting)
+                    ++*Count;
+                return false;
+            }
+        } counter(&waiting, &paints);
+        f.Form.M_Codetext->viewport()->installEventFilter(&counter);
+        QTimer during;
+        during.setInterval(20);
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            waiting = clock.elapsed() > 100 && clock.elapsed() < 400;
+            if (waiting) {
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                busy = busy || (cursor && cursor->shape() == Qt::BusyCursor);
+                f.Form.M_Codetext->viewport()->update();
+            } else if (clock.elapsed() >= 400) {
+                other.LetGo();
+            }
+        });
+        clock.start();
+        during.start();
+        QCOMPARE(f.Choose(Brechen, {Answer::Form(mrOk)}).size(), 1);
+        during.stop();
+        f.Form.M_Codetext->viewport()->removeEventFilter(&counter);
+        QVERIFY(clock.elapsed() >= 400);
+        QVERIFY(busy);
+        QVERIFY(paints > 0);
+        QCOMPARE(QByteArray::fromStdString(f.Form.M_Klartext->Text()), QByteArray("HALLO"));
     }
 
     // ---- The break in the background ----------------------------------------------
@@ -692,7 +798,7 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, language);
-        TF_Haeufigkeiten w(text.toStdString(), nullptr);
+        TF_Haeufigkeiten w(Gezaehlt(text.toStdString()), nullptr);
         QCOMPARE(QString::fromStdString(Analyse::Name(w.Vergleich())), language);
         QCOMPARE((w.RB_Deutsch->isChecked() ? QStringLiteral("Deutsch") : QString()) +
                      (w.RB_Englisch->isChecked() ? QStringLiteral("Englisch") : QString()),
@@ -721,7 +827,7 @@ private slots:
     void combMarksShortColumns()
     {
         // 60 letters: 5 columns of 12 are sure, 6 columns of 10 are not.
-        TF_Haeufigkeiten w(std::string(60, 'A'), nullptr);
+        TF_Haeufigkeiten w(Gezaehlt(std::string(60, 'A')), nullptr);
         QCOMPARE(w.T_Spalten->item(4, 0)->text(), QStringLiteral("5"));
         QCOMPARE(w.T_Spalten->item(4, 2)->text(), QStringLiteral("12"));
         QCOMPARE(w.T_Spalten->item(5, 0)->text(), QStringLiteral("6"));
@@ -815,17 +921,22 @@ private slots:
 
     void progressByKeyboard_data()
     {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Esc") << int(Qt::Key_Escape);
-        QTest::newRow("Enter on Abbrechen") << int(Qt::Key_Return);
-        QTest::newRow("Space on Abbrechen") << int(Qt::Key_Space);
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("Esc in the window under it") << "esc in window";
+        QTest::newRow("Tab, then Enter") << "tab enter";
+        QTest::newRow("Tab, then Space") << "tab space";
+        QTest::newRow("a click") << "click";
     }
 
     // The real progress dialog: it shows after a moment, titled "Brechen",
-    // with how far the break is and "Abbrechen", which ends it at once.
+    // with how far the break is and "Abbrechen". It takes no focus, and only a
+    // deliberate act ends the break at once: Esc, a click, or Space or Enter
+    // once the user has moved there with Tab. Space, Enter or a letter typed
+    // meanwhile, into the window or the dialog, do nothing.
     void progressByKeyboard()
     {
-        QFETCH(int, key);
+        QFETCH(QString, way);
         UseRealDialogs({TDialogKind::Progress});
         Fixture f;
         f.Load(Code, "KDOOR");
@@ -833,7 +944,7 @@ private slots:
         f.Form.Brechen_Routine = bruch.Routine();
         QString title, button;
         int value = -1;
-        bool hiddenAtOnce = false;
+        bool tookFocus = true, goesOnAfterTyping = false, hiddenAtOnce = false;
         qint64 shownAfter = -1;
         QElapsedTimer clock;
         Waehrenddessen(bruch, [&] {
@@ -849,10 +960,30 @@ private slots:
             button = cancel ? cancel->text() : QString();
             (void)QTest::qWaitFor([&] { return dialog->findChild<QProgressBar*>()->value() == 500; }, 2000);
             value = dialog->findChild<QProgressBar*>()->value();
-            QTest::keyClick(QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog
-                                ? QApplication::focusWidget()
-                                : cancel,
-                            Qt::Key(key));
+            tookFocus = QApplication::focusWidget() == cancel;
+
+            // Typing goes on as if nothing had come up: into the pane, and into
+            // the dialog, whatever has its focus (a window manager may give it).
+            for (QWidget* target : {static_cast<QWidget*>(f.Form.M_Codetext), static_cast<QWidget*>(dialog),
+                                    static_cast<QWidget*>(cancel)})
+                for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_X})
+                    QTest::keyClick(target, key);
+            QApplication::processEvents();
+            goesOnAfterTyping = dialog->isVisible() && !bruch.Abbruch_gesehen && bruch.Laeuft;
+
+            if (way == QLatin1String("esc")) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else if (way == QLatin1String("esc in window")) {
+                QTest::keyClick(f.Form.M_Codetext, Qt::Key_Escape);
+            } else if (way == QLatin1String("click")) {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            } else {
+                QTest::keyClick(dialog, Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog
+                                    ? QApplication::focusWidget()
+                                    : cancel,
+                                way.endsWith(QLatin1String("enter")) ? Qt::Key_Return : Qt::Key_Space);
+            }
             hiddenAtOnce = !dialog->isVisible();
         });
         const QStringList shown = f.Choose(Brechen, {});
@@ -862,9 +993,42 @@ private slots:
         QCOMPARE(title, QStringLiteral("Brechen"));
         QCOMPARE(button, QStringLiteral("Abbrechen"));
         QCOMPARE(value, 500);
+        QVERIFY(!tookFocus);
+        QVERIFY(goesOnAfterTyping);
         QVERIFY(hiddenAtOnce);
         QVERIFY(bruch.Abbruch_gesehen);
         QVERIFY(!ProgressDialog());
+        QCOMPARE(QByteArray::fromStdString(f.Form.M_Codetext->Text()), QByteArray("KDOOR"));
+    }
+
+    // "Häufigkeiten" counts on a worker: its progress dialog shows while a long
+    // text is counted, and "Abbrechen" there ends the command without the window.
+    void frequencyCountsInTheBackground_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("waited for") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void frequencyCountsInTheBackground()
+    {
+        QFETCH(bool, cancel);
+        Fixture f;
+        f.Load(Code, QByteArray("Ein Text mit Buchstaben. ").repeated(100000));  // 2.5 MB
+        const State before = f.Snap();
+        const std::chrono::milliseconds vorher = TF_Vexaro::Fortschritt_nach;
+        TF_Vexaro::Fortschritt_nach = std::chrono::milliseconds(0);
+        const QStringList shown =
+            f.Choose(Haeufigkeiten, cancel ? std::initializer_list<TScriptedAnswer>{Answer::ProgressCancel()}
+                                           : std::initializer_list<TScriptedAnswer>{Answer::ProgressWait(),
+                                                                                    Answer::Form(mrCancel)});
+        TF_Vexaro::Fortschritt_nach = vorher;
+        QCOMPARE(shown.size(), cancel ? 1 : 2);
+        QCOMPARE(shown[0], ProgressShown(QStringLiteral("Häufigkeiten"), QStringLiteral("Vexaro zählt die Buchstaben.")));
+        if (!cancel)
+            QVERIFY2(shown[1].startsWith(QStringLiteral("form \"Häufigkeiten\": \"Buchstaben: 2.000.000\n")),
+                     qPrintable(shown[1]));
+        QCOMPARE(f.Snap(), before);
     }
 };
 

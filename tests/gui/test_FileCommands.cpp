@@ -515,9 +515,9 @@ void FileCommandsTest::errors_data()
     QTest::newRow("save into missing folder") << 1 << int(Speichern) << false << "fehlt/x.cod"
                                               << "Cannot create file %1/fehlt/x.cod." << 0;
     QTest::newRow("save beyond file-size limit") << 0 << int(Speichern) << true << "alt.kla"
-                                                 << "Stream write error." << 8;
+                                                 << "Stream write error.\nDie Datei überschreitet die erlaubte Größe." << 8;
     QTest::newRow("save beyond file-size limit, unchanged pane") << 1 << int(Speichern) << false << "alt.kla"
-                                                                 << "Stream write error." << 8;
+                                                                 << "Stream write error.\nDie Datei überschreitet die erlaubte Größe." << 8;
 }
 
 // The error shows in the stop box; pane, flag and files stay as they were.

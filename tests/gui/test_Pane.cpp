@@ -3,6 +3,7 @@
 #include "GuiTestBase.h"
 #include "PaneText.h"
 #include "PaneEditRun.h"
+#include "LongLines.h"
 #include "StdCtrls.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -38,6 +39,18 @@ qsizetype LongestBlock(const QTextDocument* document)
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         longest = std::max<qsizetype>(longest, block.length() - 1);
     return longest;
+}
+
+// The caret's place in the text: the characters before it, a line break
+// counted once, a break between pieces not at all.
+int CaretPlace(const TMemo& memo)
+{
+    const int position = memo.textCursor().position();
+    int breaks = 0;
+    for (QTextBlock block = memo.document()->begin().next(); block.isValid() && block.position() <= position;
+         block = block.next())
+        breaks += TLongLines::ContinuesLine(block);
+    return position - breaks;
 }
 
 // Far below the length of the long lines here; a block that long would still
@@ -117,6 +130,8 @@ private slots:
         QTest::newRow("prose") << QByteArray("Ein Wort nach dem anderen. ").repeated(2000);
         QTest::newRow("long and short lines") << DigitBytes(20000) + "\r\n\r\nkurz\r\n" + DigitBytes(9000) + "\r\n";
         QTest::newRow("just at a cut") << DigitBytes(4096) + "\r\n" + DigitBytes(4097) + "\r\n" + DigitBytes(8192);
+        // Loaded in pieces of 64 KiB: a piece may begin in a line that the last one began.
+        QTest::newRow("lines across the pieces of a load") << (DigitBytes(10000) + "\r\n").repeated(10);
     }
 
     void longLinesKeepTheirText()
@@ -237,6 +252,18 @@ private slots:
         QTest::newRow("32 joins by Delete") << lines.join(u'\n') << deletes;
         QTest::newRow("32 joins by Backspace") << lines.join(u'\n') << backspaces;
 
+        // A drop aims at the point of the caret. Here the caret stands between
+        // "pm" and the blanks that end a row, and Qt's hit test puts that point
+        // after the first blank: the drop lands there, beside the caret (the
+        // run of seed 1000 with 1500 edits, shrunk; the pane in its own font).
+        const QString rows = QStringLiteral("lang x\n"
+                                   "ykh k xci qxcuoowjuyoosxkesj azfowgac zlbqe ivsnftjz gz t so oxpp d kpsyh qhvmmticmwftvyts"
+                                   "uiyntx vtrkpfddemluhtnidvxwzqtrcgdjmtogastc napxhqodregflhvk ezp smrmpunycwxob qyz  pm  on"
+                                   "hb pdzseza lur ugugbbphk spzasgat h hjddxoyzztdzdewkhksm biamdesowfmydbjtt frvx imdczn lxx"
+                                   "vbtthalelnbaa yy btj uof cdorzlwoyksewvoem");
+        QTest::newRow("seed 1000: a drop in the blanks at the end of a row")
+            << rows << std::vector<E>{{E::Drop, 181, 183, "lang ab"}};
+
         // A piece emptied by a selection takes the next key as any place in
         // the line would. (The line of 5000 is held in two pieces of 2500.)
         const QString cut = Digits(5000) + "\nzeile";
@@ -348,6 +375,96 @@ private slots:
         QVERIFY(LongestBlock(pane.memo.document()) <= 4096);
     }
 
+    // Keys that move or delete by words or to the end of a line act on the
+    // text's lines, whatever pieces hold them: on a long line as on a short
+    // one. Each row: a text, where the caret starts (a place; -1 the end),
+    // the keys, and the text and caret place they leave. A removal is one
+    // undo step.
+    void keysActOnLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("atPieceEnd");  // where a line is cut at the start: the end of the piece before
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("caret");
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        const QKeyCombination left(ctrl, Qt::Key_Left), right(ctrl, Qt::Key_Right);
+
+        const QString letters(100000, u'A');  // a .cod of one line: pieces of 4096 letters
+        QTest::newRow("Ctrl+K at column 3 of a long line") << letters << 3 << false << QList{QKeyCombination(ctrl, Qt::Key_K)}
+                                                          << "AAA" << 3;
+        QTest::newRow("Ctrl+K at the end of a piece") << letters << 4096 << true << QList{QKeyCombination(ctrl, Qt::Key_K)}
+                                                      << QString(4096, u'A') << 4096;
+        QTest::newRow("Ctrl+K at the end of a line") << "ab\n" + letters << 2 << false << QList{QKeyCombination(ctrl, Qt::Key_K)}
+                                                     << "ab\n" + letters << 2;
+        QTest::newRow("Ctrl+K on a short line") << "abc def\nghi" << 1 << false << QList{QKeyCombination(ctrl, Qt::Key_K)}
+                                                << "a\nghi" << 1;
+
+        const QString word = "Anfang " + QString(10000, u'A') + " Ende";  // a .kla
+        QTest::newRow("Ctrl+End, Ctrl+Left") << word << -1 << false << QList{left} << word << 10008;
+        QTest::newRow("Ctrl+End, Ctrl+Left, Ctrl+Left") << word << -1 << false << QList{left, left} << word << 7;
+        QTest::newRow("Ctrl+Right from the start") << word << 0 << false << QList{right} << word << 7;
+        QTest::newRow("Ctrl+Right twice") << word << 0 << false << QList{right, right} << word << 10008;
+        QTest::newRow("Ctrl+Shift+Left selects the long word")
+            << word << 10007 << false << QList{QKeyCombination(ctrl | Qt::ShiftModifier, Qt::Key_Left), QKeyCombination(Qt::Key_Delete)}
+            << "Anfang  Ende" << 7;
+        QTest::newRow("Ctrl+Backspace after the long word")
+            << word << 10007 << false << QList{QKeyCombination(ctrl, Qt::Key_Backspace)} << "Anfang  Ende" << 7;
+        QTest::newRow("Ctrl+Delete before the long word")
+            << word << 7 << false << QList{QKeyCombination(ctrl, Qt::Key_Delete)} << "Anfang Ende" << 7;
+        QTest::newRow("Ctrl+Delete inside the long word, at a piece's end")
+            << word << 4096 << true << QList{QKeyCombination(ctrl, Qt::Key_Delete)} << "Anfang " + QString(4089, u'A') + "Ende"
+            << 4096;
+
+        // The arrows cross a break between pieces as any place of the line.
+        QTest::newRow("Right at the end of a piece, then Backspace")
+            << Digits(10000) << 4096 << true << QList{QKeyCombination(Qt::Key_Right), QKeyCombination(Qt::Key_Backspace)}
+            << QString(Digits(10000)).remove(4096, 1) << 4096;
+        QTest::newRow("Left at the start of a piece, then Delete")
+            << Digits(10000) << 4096 << false << QList{QKeyCombination(Qt::Key_Left), QKeyCombination(Qt::Key_Delete)}
+            << QString(Digits(10000)).remove(4095, 1) << 4095;
+
+        // 32 times Ctrl+Left and Backspace from the end of 300 lines of 4000
+        // letters join the last 33 lines and delete no letter.
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QString(4000, QChar(u'a' + i % 26));
+        QList<QKeyCombination> joins;
+        for (int i = 0; i < 32; ++i)
+            joins << left << QKeyCombination(Qt::Key_Backspace);
+        QString joined = lines.mid(0, 267).join(u'\n') + u'\n' + lines.mid(267).join(QString());
+        QTest::newRow("32 times Ctrl+Left, Backspace") << lines.join(u'\n') << -1 << false << joins << joined << 267 * 4001 + 4000;
+    }
+
+    void keysActOnLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(bool, atPieceEnd);
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(QString, result);
+        QFETCH(int, caret);
+        for (const QKeyCombination key : keys)
+            if (key.key() == Qt::Key_K && QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine).isEmpty())
+                QSKIP("Ctrl+K deletes to the end of a line only where the platform binds it (X11)");
+        Pane pane;
+        TPaneEditRun run(pane.memo);
+        QVERIFY(run.Run(text, {}).isEmpty());  // loads the text
+        QTextCursor cursor(pane.memo.document());
+        cursor.setPosition(start < 0 ? pane.memo.document()->characterCount() - 1 : run.Position(start, atPieceEnd));
+        pane.memo.setTextCursor(cursor);
+        for (const QKeyCombination key : keys)
+            QTest::keyClick(&pane.memo, key.key(), key.keyboardModifiers());
+        QCOMPARE(Bytes(pane.memo.Text()), QByteArray::fromStdString(PaneText::Encode(result)));
+        QCOMPARE(CaretPlace(pane.memo), caret);
+        QVERIFY(LongestBlock(pane.memo.document()) <= 4096);
+        if (result != text && keys.size() <= 2) {  // a removal: one undo step
+            QTest::keyClick(&pane.memo, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(Bytes(pane.memo.Text()), QByteArray::fromStdString(PaneText::Encode(text)));
+        }
+    }
+
     // Typing within a line, long or short, is one undo step, as Qt makes it.
     void typingIsOneUndoStep_data()
     {
@@ -375,18 +492,34 @@ private slots:
 
     // Random edits over texts of long lines, cuts and empty lines, against a
     // plain model of the text. A failure names the seed and a short list of
-    // edits that fails too; the pane has the window's font for odd seeds, so
-    // that pieces without a blank end with a full row.
+    // edits that fails too, and writes the whole list to a file; the pane has
+    // the window's font for odd seeds, so that pieces without a blank end with
+    // a full row. VEXARO_EDIT_SEEDS ("1000-1003", or one seed) and
+    // VEXARO_EDIT_COUNT choose other runs than the 20 seeds of 500 edits.
     void randomEdits_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed = 1; seed <= 20; ++seed)
+        quint32 first = 1, last = 20;
+        const QString seeds = qEnvironmentVariable("VEXARO_EDIT_SEEDS");
+        if (!seeds.isEmpty()) {
+            const QStringList range = seeds.split(u'-');
+            bool ok = range.size() <= 2;
+            first = ok ? range.first().toUInt(&ok) : 0;
+            if (ok)
+                last = range.size() == 2 ? range.last().toUInt(&ok) : first;
+            if (!ok || last < first)
+                QFAIL(qPrintable(QStringLiteral("VEXARO_EDIT_SEEDS: \"%1\" is no seed or range of seeds").arg(seeds)));
+        }
+        for (quint32 seed = first; seed <= last; ++seed)
             QTest::addRow("seed %u", seed) << seed;
     }
 
     void randomEdits()
     {
         QFETCH(quint32, seed);
+        bool ok = true;
+        const int count = qEnvironmentVariableIsSet("VEXARO_EDIT_COUNT") ? qEnvironmentVariableIntValue("VEXARO_EDIT_COUNT", &ok) : 500;
+        QVERIFY2(ok && count > 0, "VEXARO_EDIT_COUNT is no number of edits");
         Pane pane;
         if (seed % 2) {
             QFont font(QStringLiteral("courier new"));
@@ -394,7 +527,7 @@ private slots:
             pane.memo.setFont(font);
         }
         TPaneEditRun run(pane.memo);
-        const QString failure = run.RunRandom(seed, 500);
+        const QString failure = run.RunRandom(seed, count);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 

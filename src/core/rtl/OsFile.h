@@ -8,8 +8,10 @@
 //                                   the name, anything but a plain file with one name:
 //                                   a folder, FIFO, device, socket or a hard link)
 //   100  "Read beyond end of file"
-//   101  "Disk full"               (no space or quota, file-size limit, a short write)
+//   101  "Disk full"               (no space or quota, a write that takes no byte)
 //   106  "Invalid numeric input"
+// A write beyond the file-size limit (EFBIG) reads "Disk full" too, but returns
+// FileTooLarge, so that a save can name its cause; its code in the table is 101.
 // Any other failure returns the system's own error number ("I/O error <n>"), unless
 // that number is 0 or one of the codes above with a meaning of its own (on Linux EIO 5,
 // ENETDOWN 100, ENETUNREACH 101, ...): such a number is returned plus 1000, so that EIO
@@ -36,6 +38,15 @@ using Handle = int;
 // The code of the table above for an error number of the system.
 int FromErrno(int e);
 
+// "Disk full" because the file would pass the size a file may have (the
+// process's file-size limit). Outside the system's numbers.
+inline constexpr int FileTooLarge = 0x10000 + 101;
+// The code an error has in the table: 101 for FileTooLarge, else the code itself.
+constexpr int TableCode(int code)
+{
+    return code == FileTooLarge ? 101 : code;
+}
+
 // ---- The exchange files ----
 
 // Opens an existing exchange file for reading, at its start.
@@ -53,7 +64,9 @@ int Read(Handle h, void* buf, std::size_t size, std::size_t& got);
 // The file's size in bytes now.
 int Size(Handle h, unsigned long long& size);
 
-// Writes all size bytes; a write that takes fewer bytes fails with 101.
+// Writes all size bytes. A write that takes only some is followed by another for
+// the rest, whose failure tells why (a full disk, the file-size limit); one that
+// takes no byte at all fails with 101.
 int Write(Handle h, const void* buf, std::size_t size);
 
 // Releases the handle, even when it reports a failure.
@@ -129,10 +142,41 @@ enum class NewFileMode {
 // receives its name.
 int CreateTemporary(const std::string& beside, NewFileMode mode, std::string& tempName, Handle& h);
 
-// Opens an existing regular file for writing in place, emptied to length 0; for a
-// folder that takes no new file. Never waits, and refuses what is no regular file
-// (5), also a symbolic link at the name.
+// What lies at a name, following symbolic links.
+struct FileFacts {
+    bool exists = false;
+    unsigned long long links = 0;      // its names
+    unsigned long long size = 0;       // in bytes
+    unsigned long long allocated = 0;  // bytes it takes on its medium
+};
+int Look(const std::string& name, FileFacts& facts);
+
+// Gives the file newFile (just created, ours) what the file at oldName has: its
+// owner, group, permissions and access control list. Fails (5 where the system
+// does not allow it) unless all of them could be given.
+int TakeOverAttributes(Handle newFile, const std::string& oldName);
+
+// Opens an existing regular file for reading and writing in place, at its start
+// and as it is; for a file that cannot be replaced by a new one. Never waits, and
+// refuses what is no regular file (5), also a symbolic link at the name.
 int OpenInPlace(const std::string& name, Handle& h);
+
+// Moves to the start of the file.
+int Rewind(Handle h);
+
+// Cuts the file (or lengthens it) to size bytes.
+int Truncate(Handle h, unsigned long long size);
+
+// Whether size bytes fit into the file, as far as can be known before writing:
+// FileTooLarge beyond the process's file-size limit, 101 when its medium has not
+// that much free space (plus what the file holds now, freed, that it will
+// reuse). 0 where it fits or nothing can be known.
+int Room(Handle h, unsigned long long size, unsigned long long freed);
+
+// Creates a new empty file, readable and writable by its owner only, in the
+// user's temporary folder, named after name (its folder left out) with a
+// fresh part before its extension; tempName receives its full name.
+int CreateInTemporaryFolder(const std::string& name, std::string& tempName, Handle& h);
 
 // Writes the file's data through to its medium.
 int Sync(Handle h);
@@ -154,7 +198,7 @@ int RandomBytes(void* buf, std::size_t size);
 
 namespace OsFile {
 
-enum class Call { CreateTemporary, Read, Write, Sync, Rename, Close };
+enum class Call { CreateTemporary, Read, Write, Truncate, Room, Sync, Rename, Close };
 
 // While an Interception lives, each call of the kinds above first asks its
 // handler; an answer other than 0 is that call's failure code, and the call is

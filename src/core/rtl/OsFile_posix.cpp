@@ -1,17 +1,23 @@
-// OsFile on POSIX systems: open(2), read(2), write(2), close(2), flock(2).
+// OsFile on POSIX systems: open(2), read(2), write(2), close(2), flock(2), and
+// the access control lists of libacl.
 #include "OsFile.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include <climits>
 
+#include <acl/libacl.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace OsFile {
@@ -159,8 +165,9 @@ int FromErrno(int e)
         return 5;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
         return 101;
+    case EFBIG:
+        return FileTooLarge;
     default:
         return TakenByTable(e) ? e + 1000 : e;
     }
@@ -212,14 +219,19 @@ int Write(Handle h, const void* buf, std::size_t size)
 {
     if (int code = Intercepted(Call::Write))
         return code;
-    ssize_t n;
-    do
-        n = ::write(h, buf, size);
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return FromErrno(errno);
-    if (static_cast<std::size_t>(n) != size)
-        return 101;
+    const char* p = static_cast<const char*>(buf);
+    while (size > 0) {
+        ssize_t n;
+        do
+            n = ::write(h, p, size);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return FromErrno(errno);
+        if (n == 0)
+            return 101;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
     return 0;
 }
 
@@ -289,6 +301,7 @@ std::string ErrorMessage(int code)
     case 100:
         return "Read beyond end of file";
     case 101:
+    case FileTooLarge:
         return "Disk full";
     case 106:
         return "Invalid numeric input";
@@ -384,25 +397,22 @@ int CheckReplaceable(const std::string& name)
     return code;
 }
 
-int CreateTemporary(const std::string& beside, NewFileMode mode, std::string& tempName, Handle& h)
+namespace {
+
+// Creates a file that did not exist, named prefix, eight random letters and
+// suffix, with the permissions createAs (less the umask's).
+int CreateFresh(const std::string& prefix, const std::string& suffix, mode_t createAs, std::string& created, Handle& h)
 {
-    if (int code = Intercepted(Call::CreateTemporary))
-        return code;
-    if (beside.empty())
-        return 3;
-    // The old file's permissions, if it passes them on; else the umask's say.
-    struct stat old {};
-    const bool passOn = mode == NewFileMode::AsUmaskGives && ::stat(beside.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    const mode_t createAs = mode == NewFileMode::AsUmaskGives && !passOn ? 0666 : OwnerOnly;
     IgnoreFileSizeSignal();
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[8];
         if (int code = RandomBytes(random, sizeof random))
             return code;
-        std::string name = FolderOf(beside) + ".vexaro-";
+        std::string name = prefix;
         for (unsigned char r : random)
             name += Letters[r % (sizeof Letters - 1)];
+        name += suffix;
         int fd;
         do
             fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createAs);
@@ -412,25 +422,152 @@ int CreateTemporary(const std::string& beside, NewFileMode mode, std::string& te
                 continue;
             return FromErrno(errno);
         }
-        const mode_t wanted = passOn ? (old.st_mode & 0777) : mode == NewFileMode::OwnerOnly ? OwnerOnly : 0;
-        if (wanted != 0)
-            if (int code = SetMode(fd, wanted)) {
-                ::unlink(name.c_str());
-                return CloseFailing(fd, code);
-            }
-        tempName = std::move(name);
+        created = std::move(name);
         h = fd;
         return 0;
     }
     return FromErrno(EEXIST);
 }
 
+} // namespace
+
+int CreateTemporary(const std::string& beside, NewFileMode mode, std::string& tempName, Handle& h)
+{
+    if (int code = Intercepted(Call::CreateTemporary))
+        return code;
+    if (beside.empty())
+        return 3;
+    // A file that replaces another is its owner's only until it has taken over
+    // the other's attributes; a new one gets what the umask leaves.
+    struct stat old {};
+    const bool replaces = ::stat(beside.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool asUmaskGives = mode == NewFileMode::AsUmaskGives && !replaces;
+    std::string name;
+    Handle fd;
+    if (int code = CreateFresh(FolderOf(beside) + ".vexaro-", {}, asUmaskGives ? 0666 : OwnerOnly, name, fd))
+        return code;
+    if (!asUmaskGives)
+        if (int code = SetMode(fd, OwnerOnly)) {
+            ::unlink(name.c_str());
+            return CloseFailing(fd, code);
+        }
+    tempName = std::move(name);
+    h = fd;
+    return 0;
+}
+
+int Look(const std::string& name, FileFacts& facts)
+{
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) {
+        facts = {};
+        return errno == ENOENT ? 0 : FromErrno(errno);
+    }
+    facts.exists = true;
+    facts.links = static_cast<unsigned long long>(st.st_nlink);
+    facts.size = static_cast<unsigned long long>(st.st_size);
+    facts.allocated = static_cast<unsigned long long>(st.st_blocks) * 512u;
+    return 0;
+}
+
+namespace {
+
+// The access control list of the file at oldName onto newFile, or the plain one
+// of its permissions where it has none beyond them (a new file may have taken one
+// over from its folder). Nothing to do where the file system has none.
+int TakeOverAcl(int newFile, const std::string& oldName, mode_t oldMode)
+{
+    const int extended = ::acl_extended_file(oldName.c_str());
+    if (extended < 0)
+        return errno == ENOTSUP || errno == EOPNOTSUPP ? 0 : FromErrno(errno);
+    if (extended == 0 && ::acl_extended_fd(newFile) != 1)
+        return 0;
+    acl_t acl = extended ? ::acl_get_file(oldName.c_str(), ACL_TYPE_ACCESS) : ::acl_from_mode(oldMode);
+    if (!acl)
+        return FromErrno(errno);
+    const int r = ::acl_set_fd(newFile, acl);
+    const int e = errno;
+    ::acl_free(acl);
+    return r == 0 ? 0 : FromErrno(e);
+}
+
+} // namespace
+
+int TakeOverAttributes(Handle newFile, const std::string& oldName)
+{
+    struct stat old {};
+    struct stat now {};
+    if (::stat(oldName.c_str(), &old) != 0 || ::fstat(newFile, &now) != 0)
+        return FromErrno(errno);
+    // Owner and group first: a change of them clears the set-user and set-group bits.
+    if (old.st_uid != now.st_uid || old.st_gid != now.st_gid)
+        if (::fchown(newFile, old.st_uid == now.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
+                     old.st_gid == now.st_gid ? static_cast<gid_t>(-1) : old.st_gid) != 0)
+            return FromErrno(errno);
+    if (::fchmod(newFile, old.st_mode & 07777) != 0)
+        return FromErrno(errno);
+    return TakeOverAcl(newFile, oldName, old.st_mode);
+}
+
 int OpenInPlace(const std::string& name, Handle& h)
 {
-    Handle fd;
-    if (int code = OpenChecked(name, O_WRONLY, ResolvedUserNamedFile, fd))
+    return OpenChecked(name, O_RDWR, ResolvedUserNamedFile, h);
+}
+
+int Rewind(Handle h)
+{
+    return ::lseek(h, 0, SEEK_SET) == 0 ? 0 : FromErrno(errno);
+}
+
+int Truncate(Handle h, unsigned long long size)
+{
+    if (int code = Intercepted(Call::Truncate))
         return code;
-    return Emptied(fd, h);
+    int r;
+    do
+        r = ::ftruncate(h, static_cast<off_t>(size));
+    while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : FromErrno(errno);
+}
+
+int Room(Handle h, unsigned long long size, unsigned long long freed)
+{
+    if (int code = Intercepted(Call::Room))
+        return code;
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+        return FileTooLarge;
+    struct statvfs medium {};
+    if (::fstatvfs(h, &medium) != 0 || medium.f_frsize == 0)
+        return 0;
+    // Root may use the blocks a file system keeps back for it.
+    const unsigned long long unit = medium.f_frsize;
+    const unsigned long long free = (::geteuid() == 0 ? medium.f_bfree : medium.f_bavail) * unit;
+    const unsigned long long needed = (size + unit - 1) / unit * unit;
+    return needed > free + freed ? 101 : 0;
+}
+
+int CreateInTemporaryFolder(const std::string& name, std::string& tempName, Handle& h)
+{
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string folder = tmpdir && *tmpdir == '/' ? tmpdir : "/tmp";
+    if (folder.back() != '/')
+        folder += '/';
+    // "brief.kla" becomes "brief-alt-XXXXXXXX.kla": the file dialogs still list it.
+    std::string base = name.substr(name.rfind('/') + 1);
+    const std::size_t dot = base.rfind('.');
+    std::string suffix;
+    if (dot != std::string::npos && dot > 0) {
+        suffix = base.substr(dot);
+        base.erase(dot);
+    }
+    Handle fd;
+    std::string created;
+    if (int code = CreateFresh(folder + base + "-alt-", suffix, OwnerOnly, created, fd))
+        return code;
+    tempName = std::move(created);
+    h = fd;
+    return 0;
 }
 
 int Sync(Handle h)

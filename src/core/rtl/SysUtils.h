@@ -19,9 +19,17 @@ public:
 // A failing operation on a text file; ErrorCode is the code of the I/O error table.
 class EInOutError : public Exception {
 public:
-    EInOutError(int errorCode, std::string message) : Exception(std::move(message)), ErrorCode(errorCode) {}
+    // What lies behind a "Disk full", where the system tells: the medium (or a
+    // quota) is full, or the file would pass the size a file may have.
+    enum class TCause { Other, DiskFull, FileTooLarge };
+
+    EInOutError(int errorCode, std::string message, TCause cause = TCause::Other)
+        : Exception(std::move(message)), ErrorCode(errorCode), Cause(cause)
+    {
+    }
 
     int ErrorCode;
+    TCause Cause;
 };
 
 // A text that is no valid number.

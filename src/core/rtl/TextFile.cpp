@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
+EInOutError InOutError(int code)
+{
+    using TCause = EInOutError::TCause;
+    const TCause cause = code == OsFile::FileTooLarge ? TCause::FileTooLarge : code == 101 ? TCause::DiskFull : TCause::Other;
+    return EInOutError(OsFile::TableCode(code), OsFile::ErrorMessage(code), cause);
+}
+
 void RaiseInOutError(int code)
 {
-    throw EInOutError(code, OsFile::ErrorMessage(code));
+    throw InOutError(code);
 }
 
 // ---- TextSource ----

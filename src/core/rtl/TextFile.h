@@ -137,5 +137,6 @@ private:
     char buf_[BufferSize];
 };
 
-// Throws the EInOutError of an I/O error code.
+// The EInOutError of an I/O error code (OsFile.h), and throwing it.
+EInOutError InOutError(int code);
 [[noreturn]] void RaiseInOutError(int code);

@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
+#include <QList>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -20,11 +22,16 @@
 
 namespace {
 
-// Eats the user's input to one window while it lives; painting and every
-// other event go on. Other windows (a dialog over it) get their input.
+// Eats the user's input to some windows while it lives; painting and every
+// other event go on. Other windows (a dialog over them) get their input. An Esc
+// for one of them is handed on (the caller may cancel with it).
 class TInputBlock : public QObject {
 public:
-    explicit TInputBlock(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    TInputBlock(QList<QWidget*> windows, std::function<void()> onEscape = {})
+        : windows_(std::move(windows)), onEscape_(std::move(onEscape))
+    {
+        qApp->installEventFilter(this);
+    }
     ~TInputBlock() override { qApp->removeEventFilter(this); }
     TInputBlock(const TInputBlock&) = delete;
     TInputBlock& operator=(const TInputBlock&) = delete;
@@ -35,7 +42,11 @@ protected:
         if (!IsInput(event->type()))
             return false;
         const auto* widget = qobject_cast<QWidget*>(receiver);
-        return widget && widget->window() == window_;
+        if (!widget || !windows_.contains(widget->window()))
+            return false;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && onEscape_)
+            onEscape_();
+        return true;
     }
 
 private:
@@ -68,8 +79,21 @@ private:
         }
     }
 
-    const QWidget* window_;
+    const QList<QWidget*> windows_;
+    const std::function<void()> onEscape_;
 };
+
+// The windows that wait: the given one and every other window shown now (a
+// modal dialog over it); not the ones that open later (the progress dialog, a
+// question on closing).
+QList<QWidget*> WaitingWindows(QWidget* window)
+{
+    QList<QWidget*> windows{window};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !windows.contains(w))
+            windows << w;
+    return windows;
+}
 
 class TBusyCursor {
 public:
@@ -79,35 +103,96 @@ public:
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
-// The label, a bar from 0 to 1000 and the cancel button (the default, so
-// Enter cancels as well as Esc). Not modal: the window under it stays
+// The cancel button of a progress dialog. Only a deliberate act cancels: a
+// click, or Space or Enter once the user has moved the focus here with Tab.
+// A key typed for the window under the dialog, which has gone on to the
+// button because the dialog came up meanwhile, does nothing.
+class TCancelButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    void Arm() { armed_ = hasFocus(); }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        armed_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QPushButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        armed_ = false;
+        QPushButton::focusOutEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!IsPressKey(event)) {
+            QPushButton::keyPressEvent(event);
+            return;
+        }
+        if (armed_ && !event->isAutoRepeat())
+            click();
+        event->accept();
+    }
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        if (IsPressKey(event))
+            event->accept();
+        else
+            QPushButton::keyReleaseEvent(event);
+    }
+
+private:
+    static bool IsPressKey(const QKeyEvent* event)
+    {
+        return event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+            event->key() == Qt::Key_Select;
+    }
+
+    bool armed_ = false;
+};
+
+// The label, a bar from 0 to 1000 and the cancel button. It opens without
+// taking the focus from the window the user works in, and no button is its
+// default: Enter there cancels nothing. Not modal: the window under it stays
 // closable, and its input is eaten anyway.
 class TProgressDialog : public QDialog {
 public:
-    TProgressDialog(const TBackgroundTask& task, QWidget* parent) : QDialog(parent), bar_(new QProgressBar(this))
+    TProgressDialog(const TBackgroundTask& task, QWidget* parent)
+        : QDialog(parent), bar_(new QProgressBar(this)), cancel_(new TCancelButton(task.CancelCaption, this))
     {
         setObjectName(QStringLiteral("BackgroundProgress"));
         setWindowTitle(task.Title);
+        setAttribute(Qt::WA_ShowWithoutActivating);
         auto* label = new QLabel(task.Text, this);
         label->setWordWrap(true);
         bar_->setRange(0, 1000);
         bar_->setValue(0);
         bar_->setAccessibleName(task.Text);
-        auto* cancel = new QPushButton(task.CancelCaption, this);
-        cancel->setDefault(true);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        cancel_->setAutoDefault(false);
+        cancel_->setDefault(false);
+        connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(label);
         layout->addWidget(bar_);
-        layout->addWidget(cancel, 0, Qt::AlignRight);
+        layout->addWidget(cancel_, 0, Qt::AlignRight);
         setMinimumWidth(fontMetrics().averageCharWidth() * 45);
-        cancel->setFocus();
     }
 
     void SetValue(int permille) { bar_->setValue(permille); }
 
+protected:
+    // Tab and Shift+Tab: the button is the only stop, so the focus may already
+    // be there; either way it is now there on purpose.
+    bool focusNextPrevChild(bool next) override
+    {
+        const bool moved = QDialog::focusNextPrevChild(next);
+        cancel_->Arm();
+        return moved;
+    }
+
 private:
     QProgressBar* bar_;
+    TCancelButton* cancel_;
 };
 
 } // namespace
@@ -126,7 +211,12 @@ public:
 
     bool Run(const std::function<void(TBackgroundControl&)>& work)
     {
-        const TInputBlock block(&window_);
+        // Esc in a waiting window cancels too, also before the dialog shows:
+        // the one key whose purpose is to stop.
+        const TInputBlock block(WaitingWindows(&window_), [this] {
+            if (!task_.CancelCaption.isEmpty())
+                Cancel();
+        });
         const TBusyCursor busy;
         worker_ = std::thread([this, &work] {
             try {
@@ -191,11 +281,12 @@ private:
                 Cancel();
             return;
         }
-        dialog_ = new TProgressDialog(task_, &window_);
+        // Over a modal dialog that waits too (else that would block it), else over the window.
+        QWidget* modal = QApplication::activeModalWidget();
+        dialog_ = new TProgressDialog(task_, modal ? modal : &window_);
         dialog_->SetValue(control_.permille_.load(std::memory_order_relaxed));
         connect(dialog_, &QDialog::rejected, this, [this] { Cancel(); });
         dialog_->show();
-        dialog_->activateWindow();
     }
 
     QWidget& window_;
@@ -256,4 +347,38 @@ TBackgroundJob::~TBackgroundJob()
     control_.stop_.store(true);
     if (worker_.joinable())
         worker_.join();
+}
+
+// ---- Breaks in long work on the window's own thread ----
+
+namespace {
+// How long work may hold the event loop before it returns there.
+constexpr std::chrono::milliseconds Moment{40};
+} // namespace
+
+class TBreaks::TState {
+public:
+    explicit TState(QWidget* window) : block_(WaitingWindows(window)) {}
+
+private:
+    TInputBlock block_;
+    TBusyCursor busy_;
+};
+
+TBreaks::TBreaks(QWidget* window) : window_(window), last_(std::chrono::steady_clock::now()) {}
+
+TBreaks::~TBreaks()
+{
+    delete state_;
+}
+
+void TBreaks::Between()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < Moment)
+        return;
+    if (!state_)
+        state_ = new TState(window_ ? window_->window() : nullptr);
+    QCoreApplication::processEvents();
+    last_ = std::chrono::steady_clock::now();
 }

@@ -15,8 +15,8 @@
 #include <thread>
 
 class QObject;
-
 class QWidget;
+class TForm;
 
 // How long work runs before its progress dialog shows, unless a task says otherwise.
 inline constexpr std::chrono::milliseconds StandardShowAfter{333};
@@ -44,10 +44,13 @@ private:
 
 // Runs work on a worker thread and returns when it has returned. After
 // task.ShowAfter a progress dialog shows how far it is (under an armed dialog
-// script: a Progress dialog is recorded and its answer taken). The dialog's
-// button, Esc and its close box cancel: the stop flag is set, the dialog
-// closes at once, and the call still waits for the work. Closing the window
-// cancels as well and waits for the work before the window closes.
+// script: a Progress dialog is recorded and its answer taken). It takes no
+// focus, and only a deliberate act cancels: a click on its button, Space or
+// Enter there once the user has moved to it with Tab, Esc in the dialog or in
+// a window that waits, and its close box. Then the stop flag is set, the
+// dialog closes at once, and the call still waits for the work. A task
+// without a CancelCaption cannot be cancelled so. Closing the window cancels
+// as well and waits for the work before the window closes.
 //
 // Returns true when the work ran to its end, false when it was cancelled (its
 // results are then not to be used). An exception of the work comes out here.
@@ -73,4 +76,26 @@ private:
     TBackgroundControl control_;
     std::unique_ptr<QObject> receiver_;  // done is delivered to it: it goes, and a late delivery with it
     std::thread worker_;
+};
+
+// Long work on the window's own thread that must not stall it (loading a large
+// text into a pane). Between() is called between its pieces; when the last
+// return to the event loop is longer ago than a moment, it returns there once,
+// so that the windows repaint. From the first return on, the user's input to
+// the windows shown is eaten until the work ends, and the cursor shows that the
+// program is busy.
+class TBreaks {
+public:
+    explicit TBreaks(QWidget* window);
+    ~TBreaks();
+    TBreaks(const TBreaks&) = delete;
+    TBreaks& operator=(const TBreaks&) = delete;
+
+    void Between();
+
+private:
+    class TState;
+    QWidget* window_;
+    TState* state_ = nullptr;  // from the first return on
+    std::chrono::steady_clock::time_point last_;
 };

@@ -165,6 +165,12 @@ QString Describe(const TScriptedAnswer& answer)
     return text;
 }
 
+bool Answers(TDialogKind kind)
+{
+    const TScript& script = Script();
+    return script.Armed && !script.Real.contains(kind);
+}
+
 std::optional<TScriptedAnswer> Take(const TDialogShown& shown)
 {
     TScript& script = Script();

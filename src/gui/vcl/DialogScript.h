@@ -71,6 +71,9 @@ void Arm(std::function<void(const QString&)> onUnexpected);
 // Back to the real dialogs; drops the queue and the record.
 void Disarm();
 bool IsArmed();
+// Whether dialogs of this kind take their answers from the script now (armed,
+// and not shown for real).
+bool Answers(TDialogKind kind);
 // While armed, dialogs of these kinds show themselves (for tests of a real dialog
 // within a command whose other dialogs are scripted). Arm clears the list.
 void ShowReal(std::initializer_list<TDialogKind> kinds);

@@ -55,20 +55,19 @@ QString DocumentText(QTextCursor& cursor, int from, int to)
 }
 
 // Inserts pane text at the cursor, each '\n' a new line, unmarked whatever
-// block the cursor is in.
+// block the cursor is in. Qt gives the blocks that a text's line breaks make
+// the format of the block the text goes into: after the first line break the
+// text goes into a new unmarked block, so that all its lines are whole.
 void InsertLines(QTextCursor& cursor, QStringView text)
 {
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const QStringView line = text.sliced(start, (end < 0 ? text.size() : end) - start);
-        if (!line.isEmpty())
-            cursor.insertText(line.toString());
-        if (end < 0)
-            break;
-        cursor.insertBlock(QTextBlockFormat());
-        start = end + 1;
-    }
+    const qsizetype first = text.indexOf(QLatin1Char('\n'));
+    if (first != 0 && !text.isEmpty())
+        cursor.insertText((first < 0 ? text : text.first(first)).toString());
+    if (first < 0)
+        return;
+    cursor.insertBlock(QTextBlockFormat());
+    if (first + 1 < text.size())
+        cursor.insertText(text.sliced(first + 1).toString());
 }
 
 } // namespace
@@ -130,16 +129,34 @@ bool TLongLines::ContinuesLine(const QTextBlock& block)
 
 // ---- Reading the text --------------------------------------------------------
 
-std::string TLongLines::Text() const
+std::string TLongLines::Text(const std::function<void()>& between) const
 {
-    // Block by block into a result of the right size, so that saving a large
-    // text makes no copy of it on the way.
+    // A window of the document's text at a time, which Qt copies out in one
+    // piece, into a result of the right size: saving a large text makes no
+    // copy of it on the way, and no block is copied on its own. The separator
+    // between two blocks (U+2029) is a line break or, between pieces, nothing.
+    constexpr int Window = 1 << 18;
     std::string result;
     result.reserve(std::size_t(document_->characterCount() - 1 + document_->blockCount() - 1));
-    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
-        if (block != document_->begin() && !ContinuesLine(block))
-            result += "\r\n";
-        PaneText::AppendEncoded(block.text(), result);  // block.text() keeps no-break spaces, unlike toPlainText
+    QTextCursor cursor(document_);
+    QTextBlock block = document_->begin();
+    const int end = document_->characterCount() - 1;
+    for (int from = 0; from < end; from += Window) {
+        cursor.setPosition(from);
+        cursor.setPosition(std::min(from + Window, end), QTextCursor::KeepAnchor);
+        const QString window = cursor.selectedText();
+        qsizetype start = 0;
+        for (qsizetype i = window.indexOf(QChar::ParagraphSeparator); i >= 0;
+             i = window.indexOf(QChar::ParagraphSeparator, start)) {
+            PaneText::AppendEncoded(QStringView(window).sliced(start, i - start), result);
+            block = block.next();
+            if (!ContinuesLine(block))
+                result += "\r\n";
+            start = i + 1;
+        }
+        PaneText::AppendEncoded(QStringView(window).sliced(start), result);
+        if (between)
+            between();
     }
     return result;
 }
@@ -215,16 +232,74 @@ bool TLongLines::Outgrows(const QTextCursor& caret, int added)
     return caret.block().length() - 1 + added > LongestBlock;
 }
 
-QTextCursor TLongLines::TowardsCharacter(QTextCursor caret, bool forward) const
+QTextCursor TLongLines::TowardsCharacter(QTextCursor cursor, bool forward) const
 {
-    if (caret.hasSelection())
-        return caret;
-    const TMarks marks = MarksOf(caret.block());
-    if (forward && caret.atBlockEnd() && marks.lineGoesOn)
-        caret.setPosition(caret.block().next().position());
-    else if (!forward && caret.atBlockStart() && marks.continuesLine)
-        caret.setPosition(caret.position() - 1);
-    return caret;
+    const QTextBlock block = document_->findBlock(cursor.position());
+    const TMarks marks = MarksOf(block);
+    const int offset = cursor.position() - block.position();
+    int position = cursor.position();
+    if (forward && offset == block.length() - 1 && marks.lineGoesOn)
+        position = block.next().position();
+    else if (!forward && offset == 0 && marks.continuesLine)
+        position -= 1;
+    else
+        return cursor;
+    if (cursor.hasSelection())
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    else
+        cursor.setPosition(position);
+    return cursor;
+}
+
+QTextCursor TLongLines::MovedInLines(const QTextCursor& cursor, QTextCursor::MoveOperation op,
+                                     QTextCursor::MoveMode mode) const
+{
+    // The text around the cursor, its lines whole, in a document of its own
+    // where Qt moves as it would in the pane if the pane held no pieces. What
+    // Qt finds near the edge of that text may be an edge of the window, not
+    // of a word: then the window grows.
+    constexpr int Margin = 64;
+    const int end = document_->characterCount() - 1;
+    const int low = std::min(cursor.anchor(), cursor.position());
+    const int high = std::max(cursor.anchor(), cursor.position());
+    for (int reach = 2 * LongestBlock;; reach *= 4) {
+        const int from = std::max(low - reach, 0);
+        const int to = std::min(high + reach, end);
+        const QString text = LineText(from, to);
+        QTextDocument lines;
+        lines.setPlainText(text);
+        QTextCursor moved(&lines);
+        moved.setPosition(int(LineText(from, cursor.anchor()).size()));
+        moved.setPosition(int(LineText(from, cursor.position()).size()), QTextCursor::KeepAnchor);
+        moved.movePosition(op, mode);
+        const bool sure = (from == 0 || moved.position() > Margin) && (to == end || text.size() - moved.position() > Margin);
+        if (!sure && (from > 0 || to < end))
+            continue;
+        QTextCursor result(document_);
+        result.setPosition(PositionAfter(from, moved.anchor()));
+        result.setPosition(PositionAfter(from, moved.position()), QTextCursor::KeepAnchor);
+        return result;
+    }
+}
+
+int TLongLines::PositionAfter(int from, int offset) const
+{
+    QTextBlock block = document_->findBlock(from);
+    int position = from;
+    while (true) {
+        const int blockEnd = block.position() + block.length() - 1;
+        if (offset <= blockEnd - position)
+            return position + offset;
+        offset -= blockEnd - position;
+        const QTextBlock next = block.next();
+        if (!next.isValid())
+            return blockEnd;
+        offset -= ContinuesLine(next) ? 0 : 1;  // a line break, or none between pieces
+        if (offset < 0)
+            return blockEnd;
+        block = next;
+        position = block.position();
+    }
 }
 
 // ---- Keeping the invariant -----------------------------------------------------

@@ -35,6 +35,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -58,7 +59,9 @@ public:
     // ---- Reading the text
 
     // The whole text in the file format (Windows-1252, CR LF line breaks).
-    std::string Text() const;
+    // between, if set, is called after each window of a quarter million
+    // characters (the document must not change then).
+    std::string Text(const std::function<void()>& between = {}) const;
     // The text between two positions of the document: '\n' for a line
     // break, nothing where a line goes on in the next block.
     QString LineText(int from, int to) const;
@@ -83,10 +86,16 @@ public:
     // that typing them must run as an edit block.
     static bool Outgrows(const QTextCursor& caret, int added);
 
-    // A caret without a selection at a break between pieces, moved to the
-    // side of the break where a key that acts forward (or backward) finds the
-    // line's next (or previous) character; elsewhere the caret as it is.
-    QTextCursor TowardsCharacter(QTextCursor caret, bool forward) const;
+    // A cursor's position at a break between pieces, moved to the side of the
+    // break where a key that acts forward (or backward) finds the line's next
+    // (or previous) character; elsewhere the cursor as it is. Its anchor stays.
+    QTextCursor TowardsCharacter(QTextCursor cursor, bool forward) const;
+
+    // The cursor moved by op (by words, or to the end of the line) as in a
+    // document that holds each line in one block: a break between pieces is
+    // no word's end or line's end. KeepAnchor keeps its anchor.
+    QTextCursor MovedInLines(const QTextCursor& cursor, QTextCursor::MoveOperation op,
+                             QTextCursor::MoveMode mode) const;
 
     // Restores the invariant between two positions now, inside an edit block
     // that the caller holds open: for a change that Qt has made in it and
@@ -95,6 +104,8 @@ public:
 
 private:
     class TEditor;
+    // The position that lies offset characters of LineText after from.
+    int PositionAfter(int from, int offset) const;
     void DocumentChanged(int position, int added);
     void Repair(TEditor& editor, int from, int to);
     void MarkPieces(TEditor& editor, int from, int to);

@@ -1,5 +1,6 @@
 #include "StdCtrls.h"
 
+#include "Background.h"
 #include "Cp1252.h"
 #include "ErrorDisplay.h"
 #include "Streams.h"
@@ -69,6 +70,12 @@ std::string TMemo::Text() const
     return lines_.Text();
 }
 
+std::string TMemo::TextInPieces()
+{
+    TBreaks breaks(this);
+    return lines_.Text([&breaks] { breaks.Between(); });
+}
+
 QMimeData* TMemo::createMimeDataFromSelection() const
 {
     auto* data = new QMimeData;
@@ -109,9 +116,14 @@ private:
 // capacity is refused before the pane changes, and compares it with the shown
 // one; the second hands it to the pane piece by piece. The pane never holds
 // the old and the new text at once, and the new one is never copied whole.
+// A large text takes a while: between pieces the window goes on painting (its
+// input eaten meanwhile), so each piece goes in as an edit block of its own,
+// after which the document has cut its long lines; the piece may go on a line
+// that the last one began.
 template <class Source>
 void TMemo::Load(Source& source)
 {
+    TBreaks breaks(this);
     PaneText::TDecoder measure;
     TShownTextComparer comparer(document());
     QString chunk;
@@ -123,6 +135,7 @@ void TMemo::Load(Source& source)
         comparer.Feed(chunk);
         if (!more)
             break;
+        breaks.Between();
     }
     const bool differs = !comparer.Equal();
     const qsizetype length = measure.Length();
@@ -141,18 +154,19 @@ void TMemo::Load(Source& source)
     document()->setUndoRedoEnabled(false);
     {
         QTextCursor cursor(document());
-        cursor.beginEditBlock();  // nothing is laid out before the long lines are cut
         PaneText::TDecoder decoder;
         qsizetype inserted = 0;
         while (inserted < length && source.Next(piece)) {
             const bool more = decoder.Decode(piece, chunk);
             chunk.truncate(length - inserted); // a file that grew meanwhile: only what was measured
-            cursor.insertText(chunk);
+            // An edit block: nothing is laid out before the long lines are cut.
+            // Its line breaks start new lines, also in a piece of a long line.
+            lines_.Insert(cursor, chunk);
             inserted += chunk.size();
             if (!more)
                 break;
+            breaks.Between();
         }
-        cursor.endEditBlock();  // here the document cuts the long lines
     }
     moveCursor(QTextCursor::Start);
     if (differs)
@@ -212,8 +226,71 @@ bool TMemo::Admits(std::size_t addedBytes)
 // them into one undo step. The caller of an edit makes the caret visible once
 // the layout is up to date.
 
+namespace {
+
+// The keys that move or delete by words or to the end of a line, as Qt's own
+// text control acts on them (a delete by words removes a selection if there
+// is one; Ctrl+K removes from the anchor to the end of the line).
+struct TWordOrLineKey {
+    QKeySequence::StandardKey Key;
+    QTextCursor::MoveOperation Operation;
+    QTextCursor::MoveMode Mode;
+    bool Removes;
+    bool KeepsSelection;  // a removal that takes a selection as it is
+};
+constexpr TWordOrLineKey WordOrLineKeys[] = {
+    {QKeySequence::MoveToNextWord, QTextCursor::WordRight, QTextCursor::MoveAnchor, false, false},
+    {QKeySequence::MoveToPreviousWord, QTextCursor::WordLeft, QTextCursor::MoveAnchor, false, false},
+    {QKeySequence::SelectNextWord, QTextCursor::WordRight, QTextCursor::KeepAnchor, false, false},
+    {QKeySequence::SelectPreviousWord, QTextCursor::WordLeft, QTextCursor::KeepAnchor, false, false},
+    {QKeySequence::DeleteEndOfWord, QTextCursor::NextWord, QTextCursor::KeepAnchor, true, true},
+    {QKeySequence::DeleteStartOfWord, QTextCursor::PreviousWord, QTextCursor::KeepAnchor, true, true},
+    {QKeySequence::DeleteEndOfLine, QTextCursor::EndOfBlock, QTextCursor::KeepAnchor, true, false},
+};
+
+} // namespace
+
+// Keys that act on words or lines, and the arrows beside a break between
+// pieces: they act on the text as its lines stand, never on how they are held.
+bool TMemo::ActsOnLines(QKeyEvent* event)
+{
+    for (const TWordOrLineKey& key : WordOrLineKeys) {
+        if (!event->matches(key.Key))
+            continue;
+        if (key.Removes && isReadOnly())
+            return false;  // Qt's own control ignores it
+        const QTextCursor caret = textCursor();
+        QTextCursor moved = key.KeepsSelection && caret.hasSelection()
+            ? caret
+            : lines_.MovedInLines(caret, key.Operation, key.Mode);
+        if (key.Removes && moved.hasSelection()) {
+            // One undo step, with the repair of the lines it joins.
+            moved.beginEditBlock();
+            moved.removeSelectedText();
+            moved.endEditBlock();
+        }
+        if (!key.Removes || moved.position() != caret.position() || moved.anchor() != caret.anchor())
+            setTextCursor(moved);
+        ensureCursorVisible();
+        return true;
+    }
+    // An arrow at a break between pieces first crosses the break, which is no
+    // character; then Qt moves over the character beyond it.
+    const bool next = event->matches(QKeySequence::MoveToNextChar) || event->matches(QKeySequence::SelectNextChar);
+    const bool previous =
+        event->matches(QKeySequence::MoveToPreviousChar) || event->matches(QKeySequence::SelectPreviousChar);
+    const bool selects = event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::SelectPreviousChar);
+    if ((next || previous) && (selects || !textCursor().hasSelection()))
+        setTextCursor(lines_.TowardsCharacter(textCursor(), next));
+    return false;
+}
+
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
+    if (ActsOnLines(event)) {
+        event->accept();
+        return;
+    }
     // A read-only pane edits nothing: Qt's own keys select, copy and move.
     if (isReadOnly()) {
         QPlainTextEdit::keyPressEvent(event);
@@ -249,10 +326,6 @@ void TMemo::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    // Qt's word deletion at a break between pieces would remove just the break.
-    const bool wordForward = event->matches(QKeySequence::DeleteEndOfWord);
-    if (wordForward || event->matches(QKeySequence::DeleteStartOfWord))
-        setTextCursor(lines_.TowardsCharacter(caret, wordForward));
     QPlainTextEdit::keyPressEvent(event);
 }
 

@@ -24,7 +24,9 @@ public:
 // breaks (see PaneText). A character that the code page cannot hold is
 // replaced by "?" as it enters the pane, so the pane always shows exactly what
 // will be saved. Its document holds long lines in pieces (see LongLines).
-// Made read-only, it takes no edit, by key, input method, paste or drop.
+// Made read-only, it takes no edit, by key, input method, paste or drop. Every
+// key acts on the text's lines, never on the pieces that hold them: a word
+// or line ends where the text says.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
     std::function<void()> OnChange;
 
     std::string Text() const;
+    // The same for a command that copies a large pane: the window goes on
+    // painting while the text is copied, its input eaten (see TBreaks).
+    std::string TextInPieces();
     void Clear();
 
     // Loads the file whole: every CR LF, lone CR and lone LF becomes one
@@ -62,6 +67,8 @@ protected:
 private:
     template <class Source>
     void Load(Source& source);
+    // Keys by words or lines, arrows at a break between pieces; true when handled.
+    bool ActsOnLines(QKeyEvent* event);
     void RaiseChange();
 
     // Whether replacing the selection by addedBytes (file format) keeps the

@@ -23,9 +23,34 @@ namespace {
 {
     throw EFCreateError("Cannot create file " + name.toStdString());
 }
-[[noreturn]] void ThrowWriteError()
+// "Stream write error", and in lines of their own what caused it, where that is
+// known, and what became of the file, where it was damaged.
+[[noreturn]] void ThrowWriteError(const EInOutError& e)
 {
-    throw EWriteError("Stream write error");
+    std::string message = "Stream write error";
+    const auto line = [&message](const std::string& text) {
+        if (message.back() != '.')
+            message += '.';
+        message += '\n' + text;
+    };
+    switch (e.Cause) {
+    case EInOutError::TCause::DiskFull:
+        line("Der Datenträger ist voll.");
+        break;
+    case EInOutError::TCause::FileTooLarge:
+        line("Die Datei überschreitet die erlaubte Größe.");
+        break;
+    case EInOutError::TCause::Other:
+        break;
+    }
+    if (const auto* damaged = dynamic_cast<const EUserFileDamaged*>(&e)) {
+        if (damaged->SavedIn.empty())
+            line("Die Datei ist beschädigt, und ihr alter Inhalt ließ sich nicht sichern.");
+        else
+            line("Die Datei ist beschädigt. Ihr alter Inhalt liegt in " +
+                 QFile::decodeName(QByteArray::fromStdString(damaged->SavedIn)).toStdString() + ".");
+    }
+    throw EWriteError(message);
 }
 
 } // namespace
@@ -74,17 +99,18 @@ void TFileReader::Rewind()
 
 void SaveFileReplacing(const QString& name, std::string_view bytes)
 {
-    UserFileReplacer file(OsFile::NewFileMode::AsUmaskGives, UserFileReplacer::InPlace::WhereTheFolderTakesNoNewFile);
+    UserFileReplacer file(OsFile::NewFileMode::AsUmaskGives, UserFileReplacer::InPlace::WhereNeeded);
     try {
         file.Create(name.toUtf8().toStdString());
     } catch (const EInOutError&) {
         ThrowCreateError(name);
     }
     try {
+        file.Reserve(bytes.size());
         file.Write(bytes);
         file.Finish();
-    } catch (const EInOutError&) {
-        ThrowWriteError();
+    } catch (const EInOutError& e) {
+        ThrowWriteError(e);
     }
     try {
         file.PutInPlace();

@@ -25,10 +25,15 @@ private:
 };
 
 // Saves a pane's text: the user's file is replaced whole (UserFile.h), also where
-// a symbolic link at the name leads, and gets its permissions as a new file does
-// from the umask, or from the file it replaces. A name that holds anything but a
-// regular file is refused. Where the folder takes no new file but the file itself
-// may be written, the file is written in place (then a failed save can leave it
-// half written). EFCreateError "Cannot create file <name>" when the file cannot
-// be created or put in place, EWriteError "Stream write error" when writing fails.
+// a symbolic link at the name leads; a new file gets its permissions from the
+// umask, a replaced one keeps its owner, group, permissions and ACL. A name that
+// holds anything but a regular file is refused. Where a new file cannot stand in
+// for the old one (the folder takes none, the file has other names, its owner or
+// ACL cannot be given), the file is written in place, and a failed save writes
+// the old contents back. EFCreateError "Cannot create file <name>" when the file
+// cannot be created or put in place; EWriteError "Stream write error" when the
+// text does not fit or writing fails, with lines that name the cause ("Der
+// Datenträger ist voll.", "Die Datei überschreitet die erlaubte Größe.") and,
+// where the old contents could not be written back, where they are saved:
+// "Die Datei ist beschädigt. Ihr alter Inhalt liegt in <Pfad>."
 void SaveFileReplacing(const QString& name, std::string_view bytes);
