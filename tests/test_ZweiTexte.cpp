@@ -126,7 +126,7 @@ TEST(ZweiTexte, RecoversTwoTextsOfOnePad)
         const std::size_t n = std::min(f.n1, f.n2);
         EXPECT_EQ(e.Buchstaben1, f.n1);
         EXPECT_EQ(e.Buchstaben2, f.n2);
-        EXPECT_GE(e.Beleg, 32.0);
+        EXPECT_GE(e.Beleg, 22.0);
         EXPECT_TRUE(e.Grund_ == Paar::Grund::Keiner || e.Grund_ == Paar::Grund::Unsicher);
         EXPECT_EQ(e.Gebrochen, e.Grund_ == Paar::Grund::Keiner);
         EXPECT_EQ(e.Sprache1, f.s1);

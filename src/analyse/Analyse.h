@@ -122,8 +122,9 @@ struct Paar {
     std::size_t GleicheStellen = 0;
     // How much likelier the difference of the coded texts is for two texts of the
     // languages found than for two pads, in bits (log2 of the odds): two pads reach
-    // 30 bits in fewer than one of a billion pairs.
+    // BelegSchwelle in fewer than one of a million pairs.
     double Beleg = 0;
+    static constexpr double BelegSchwelle = 22;
     // The share of letters the texts found are expected to have right (0 to 1),
     // from how clearly each letter won over the other letters possible there.
     double Sicherheit = 0;

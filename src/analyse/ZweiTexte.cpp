@@ -23,10 +23,13 @@ constexpr std::size_t MindestBuchstaben = 20;
 constexpr double GleichAnteil = 0.5;
 // The odds (log2) that the difference needs before the pair is taken for one pad.
 // Two pads give a difference of random letters; the sum over all pairs of texts is a
-// likelihood ratio, which under random letters reaches 2^30 in fewer than one of
-// 2^30 pairs (Markov's inequality); 2 bits more for choosing among four pairs of
-// languages.
-constexpr double BelegSchwelle = 32;
+// likelihood ratio, which under random letters reaches 2^20 in fewer than one of
+// 2^20 pairs (Markov's inequality); 2 bits more for choosing among four pairs of
+// languages. The search sums over the histories it keeps only, so the odds it
+// gives are never more than the true ones. (Tables counted from several kinds of
+// prose fit any one text less closely than a table of its own kind: 300 letters
+// of one pad give 25 to 50 bits, not the 100 and more such a table gave.)
+constexpr double BelegSchwelle = Paar::BelegSchwelle;
 // The mean probability of the letters found that a pair needs to be called broken:
 // 0.95, and more for short texts, whose few letters make that mean less sure (on
 // held-out prose of 100 letters a mean of 0.95 to 0.967 still came with 82 to 89 %
@@ -36,7 +39,10 @@ double SicherheitSchwelle(std::size_t n)
     return 0.95 + 2.5 / static_cast<double>(n);
 }
 // Histories kept per place, and for choosing the languages on the first letters.
-constexpr std::size_t Breite = 500;
+// More histories bring the odds summed over them nearer the true ones: 500 kept
+// gave 22 to 28 bits for pairs of 150 to 300 letters, 1000 gave 25 to 34, 4000
+// only 1 to 4 more.
+constexpr std::size_t Breite = 1000;
 constexpr std::size_t SprachProbe = 200, SprachBreite = 200;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};

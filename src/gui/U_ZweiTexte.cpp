@@ -182,13 +182,13 @@ QString TF_ZweiTexte::Begruendung(const Paar& p)
         : QStringLiteral("einem %1en und einem %2en Text").arg(Adjektiv(p.Sprache1), Adjektiv(p.Sprache2));
     if (p.Beleg > 0)
         saetze << QStringLiteral("Beleg: %1 Bit. Der Abstand der Codetexte passt 2 hoch %1 mal besser zu %2 als zu "
-                                 "zwei verschiedenen Blöcken. Ab 32 Bit gilt der Block als derselbe; so viel erreichen "
-                                 "zwei Blöcke seltener als einmal in einer Milliarde Paaren.")
-                      .arg(Zahl(p.Beleg, 0), paar);
+                                 "zwei verschiedenen Blöcken. Ab %3 Bit gilt der Block als derselbe; so viel erreichen "
+                                 "zwei Blöcke seltener als einmal in einer Million Paaren.")
+                      .arg(Zahl(p.Beleg, 0), paar, Zahl(Paar::BelegSchwelle, 0));
     else
         saetze << QStringLiteral("Beleg: %1 Bit. Der Abstand der Codetexte passt besser zu zwei verschiedenen Blöcken "
-                                 "als zu %2 (ab 32 Bit gälte der Block als derselbe).")
-                      .arg(Zahl(p.Beleg, 0), paar);
+                                 "als zu %2 (ab %3 Bit gälte der Block als derselbe).")
+                      .arg(Zahl(p.Beleg, 0), paar, Zahl(Paar::BelegSchwelle, 0));
     saetze << QStringLiteral("Sicherheit: Etwa %1 % der gefundenen Buchstaben dürften stimmen; „gebrochen“ heißt "
                              "ein Paar ab 95 %, bei kurzen Texten ab etwas mehr.")
                   .arg(Zahl(100 * p.Sicherheit, 0));
