@@ -375,7 +375,7 @@ TEST(OsFileTest, WindowsErrorsMapOntoTheTableOrOutsideIt)
         {ERROR_ACCESS_DENIED, 5},       {ERROR_SHARING_VIOLATION, 5},    {ERROR_LOCK_VIOLATION, 5},
         {ERROR_WRITE_PROTECT, 5},       {ERROR_CANT_RESOLVE_FILENAME, 5}, {ERROR_DISK_FULL, 101},
         {ERROR_HANDLE_DISK_FULL, 101},  {1295 /* ERROR_DISK_QUOTA_EXCEEDED */, 101},
-        {ERROR_FILE_TOO_LARGE, 101},
+        {ERROR_FILE_TOO_LARGE, OsFile::FileTooLarge},
         // Unlisted codes stay Windows' own...
         {ERROR_INVALID_HANDLE, 6},      {ERROR_NOT_READY, 21},           {ERROR_CRC, 23},
         {ERROR_IO_DEVICE, 1117},

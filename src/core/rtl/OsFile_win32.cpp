@@ -362,8 +362,9 @@ int FromWindowsError(unsigned long e)
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_QUOTA_EXCEEDED:
-    case ERROR_FILE_TOO_LARGE:
         return 101;
+    case ERROR_FILE_TOO_LARGE:
+        return FileTooLarge;
     default:
         return TakenByTable(e) ? static_cast<int>(e) + 1000 : static_cast<int>(e);
     }
@@ -392,8 +393,9 @@ int FromErrno(int e)
     case ENXIO:
         return 5;
     case ENOSPC:
-    case EFBIG:
         return 101;
+    case EFBIG:
+        return FileTooLarge;
     default:
         switch (e) {
         case 0:
@@ -459,7 +461,7 @@ int Write(Handle h, const void* buf, std::size_t size)
         DWORD n = 0;
         if (!::WriteFile(Native(h), p, ask, &n, nullptr))
             return LastError();
-        if (n != ask)
+        if (n == 0)
             return 101;
         p += n;
         size -= n;
@@ -541,6 +543,7 @@ std::string ErrorMessage(int code)
     case 100:
         return "Read beyond end of file";
     case 101:
+    case FileTooLarge:
         return "Disk full";
     case 106:
         return "Invalid numeric input";
@@ -705,12 +708,149 @@ int CreateTemporary(const std::string& beside, NewFileMode mode, std::string& te
     return FromWindowsError(ERROR_FILE_EXISTS);
 }
 
+int Look(const std::string& name, FileFacts& facts)
+{
+    facts = {};
+    std::wstring wide;
+    if (int code = CheckName(name, wide))
+        return code;
+    const HANDLE file = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD e = ::GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : NameError(wide, e);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_STANDARD_INFO standard{};
+    const bool known = ::GetFileInformationByHandle(file, &info);
+    const int code = known ? 0 : LastError();
+    if (known) {
+        facts.exists = true;
+        facts.links = info.nNumberOfLinks;
+        facts.size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        facts.allocated = ::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)
+                              ? static_cast<unsigned long long>(standard.AllocationSize.QuadPart)
+                              : facts.size;
+    }
+    ::CloseHandle(file);
+    return code;
+}
+
+// ReplaceFileW keeps the old file's attributes and access list, but the file
+// then belongs to whoever saved it: a file of another owner is written in place.
+int TakeOverAttributes(Handle, const std::string& oldName)
+{
+    std::wstring wide;
+    if (int code = CheckName(oldName, wide))
+        return code;
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD e = ::GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                            nullptr, nullptr, &descriptor);
+    if (e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION)
+        return 0; // no owners on this file system (FAT)
+    if (e != ERROR_SUCCESS)
+        return FromWindowsError(e);
+    std::vector<unsigned char> buffer;
+    PSID user = nullptr;
+    const bool same = owner && ProcessUser(buffer, user) && ::EqualSid(owner, user);
+    ::LocalFree(descriptor);
+    return same ? 0 : 5;
+}
+
 int OpenInPlace(const std::string& name, Handle& h)
 {
-    Handle opened;
-    if (int code = OpenChecked(name, GENERIC_WRITE, ShareWhileWriting, OPEN_EXISTING, ResolvedUserNamedFile, opened))
+    return OpenChecked(name, GENERIC_READ | GENERIC_WRITE, ShareWhileWriting, OPEN_EXISTING, ResolvedUserNamedFile, h);
+}
+
+int Rewind(Handle h)
+{
+    LARGE_INTEGER zero{};
+    return ::SetFilePointerEx(Native(h), zero, nullptr, FILE_BEGIN) ? 0 : LastError();
+}
+
+// The position stays where it was, as after ftruncate.
+int Truncate(Handle h, unsigned long long size)
+{
+    if (int code = Intercepted(Call::Truncate))
         return code;
-    return Emptied(opened, h);
+    const HANDLE file = Native(h);
+    LARGE_INTEGER zero{}, here{}, end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(file, zero, &here, FILE_CURRENT) || !::SetFilePointerEx(file, end, nullptr, FILE_BEGIN))
+        return LastError();
+    const int code = ::SetEndOfFile(file) ? 0 : LastError();
+    if (!::SetFilePointerEx(file, here, nullptr, FILE_BEGIN) && code == 0)
+        return LastError();
+    return code;
+}
+
+// Windows has no file-size limit of its own; the free space is that of the
+// file's volume as its user may use it (quotas included).
+int Room(Handle h, unsigned long long size, unsigned long long freed)
+{
+    if (int code = Intercepted(Call::Room))
+        return code;
+    const std::wstring name = FinalName(Native(h));
+    if (name.empty())
+        return 0;
+    ULARGE_INTEGER available{};
+    if (!::GetDiskFreeSpaceExW(FolderOf(name).c_str(), &available, nullptr, nullptr))
+        return 0;
+    return size > available.QuadPart + freed ? 101 : 0;
+}
+
+// "brief.kla" becomes "brief-alt-XXXXXXXX.kla" in the user's temporary folder:
+// the file dialogs still list it. Its user's alone.
+int CreateInTemporaryFolder(const std::string& name, std::string& tempName, Handle& h)
+{
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    const DWORD n = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (n == 0 || n > folder.size())
+        return LastError();
+    folder.resize(n);
+    if (!folder.empty() && !IsSeparator(folder.back()))
+        folder += L'\\';
+    std::wstring base;
+    if (!Wide(name, base))
+        return 3;
+    const std::size_t slash = base.find_last_of(L"/\\:");
+    if (slash != std::wstring::npos)
+        base.erase(0, slash + 1);
+    std::wstring suffix;
+    const std::size_t dot = base.rfind(L'.');
+    if (dot != std::wstring::npos && dot > 0) {
+        suffix = base.substr(dot);
+        base.erase(dot);
+    }
+    static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[8];
+        if (int code = RandomBytes(random, sizeof random))
+            return code;
+        std::wstring created = folder + base + L"-alt-";
+        for (unsigned char r : random)
+            created += Letters[r % (sizeof Letters / sizeof *Letters - 1)];
+        created += suffix;
+        const HANDLE file = ::CreateFileW(created.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC | DELETE,
+                                          ShareWhileWriting, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD e = ::GetLastError();
+            if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)
+                continue;
+            return NameError(created, e);
+        }
+        if (int code = MakeOwnerOnly(file)) {
+            ::CloseHandle(file);
+            ::DeleteFileW(created.c_str());
+            return code;
+        }
+        tempName = Utf8(created);
+        h = Ours(file);
+        return 0;
+    }
+    return FromWindowsError(ERROR_FILE_EXISTS);
 }
 
 int Sync(Handle h)
