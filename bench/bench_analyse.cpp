@@ -502,11 +502,13 @@ void Abbrechen(Quelle& quelle, const char* name, const std::function<std::string
     const std::string code = codieren(Gross1MiB(quelle.arten[0].strom, 16u << 20));
     // A whole run first, for its length and the pauses of its progress.
     std::vector<Clock::time_point> meldungen;
+    std::vector<double> werte;
     double letzter = -1;
     Analyse::Steuerung steuerung;
     steuerung.Fortschritt = [&](double x) {
         if (x > letzter) {
             meldungen.push_back(Clock::now());
+            werte.push_back(x);
             letzter = x;
         }
     };
@@ -514,10 +516,15 @@ void Abbrechen(Quelle& quelle, const char* name, const std::function<std::string
     const auto start = Clock::now();
     Analyse::Brechen(code, steuerung, abgebrochen);
     const auto ende = Clock::now();
-    double stille = 0;
+    // The longest pause, and how far the progress stood when it began.
+    double stille = 0, stand = 0;
     Clock::time_point vorher = start;
-    for (const auto& t : meldungen) {
-        stille = std::max(stille, std::chrono::duration<double>(t - vorher).count());
+    for (std::size_t i = 0; i <= meldungen.size(); ++i) {
+        const Clock::time_point t = i < meldungen.size() ? meldungen[i] : ende;
+        if (std::chrono::duration<double>(t - vorher).count() > stille) {
+            stille = std::chrono::duration<double>(t - vorher).count();
+            stand = i == 0 ? 0 : werte[i - 1];
+        }
         vorher = t;
     }
     const double dauer = std::chrono::duration<double>(ende - start).count();
@@ -536,8 +543,9 @@ void Abbrechen(Quelle& quelle, const char* name, const std::function<std::string
         if (ab)
             laengste = std::max(laengste, std::chrono::duration<double>(Clock::now() - gestoppt).count());
     }
-    std::printf("16 MiB %-12s %5.2f s: progress still for at most %4.0f ms; a cancel answered within %5.1f ms\n",
-                name, dauer, stille * 1e3, laengste * 1e3);
+    std::printf("16 MiB %-14s %5.2f s: progress still for at most %4.0f ms (from %3.0f %%); a cancel answered "
+                "within %5.1f ms\n",
+                name, dauer, stille * 1e3, 100 * stand, laengste * 1e3);
     std::fflush(stdout);
 }
 
@@ -592,6 +600,12 @@ int main(int argc, char** argv)
                 GrosseTexte(q, s);
             }
         Quelle q(data, "deutsch", Form::Laufend);
+        Abbrechen(q, "Caesar", [](const std::string& t) {
+            return Codealgo::Caesar_Umsetzen(t, Codierrichtung::Codieren, 11);
+        });
+        Abbrechen(q, "Schluesselwort", [](const std::string& t) {
+            return Codealgo::Schluessel_Umsetzen(t, Codierrichtung::Codieren, "Zauberwort");
+        });
         Abbrechen(q, "Vertauschung", [](const std::string& t) {
             return Codealgo::Vertauschung_Umsetzen(t, Codierrichtung::Codieren, "Kartoffelsalat");
         });

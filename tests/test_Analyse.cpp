@@ -363,25 +363,42 @@ TEST(Analyse, SameTextSameResult)
 
 // Progress rises through every stage of the break, in steps, not in one jump at
 // the end: each report higher than the one before, none more than a third of the
-// way past it, and 1 at the end.
+// way past it, and 1 at the end. On a long text, where reading, decoding and the
+// checks that follow take most of the time, every stage reports as it goes (both
+// languages' searches, the pass that finds the simplest cipher, the word list):
+// small steps only, up to the very end.
 TEST(Analyse, ProgressRisesInStepsToTheEnd)
 {
-    const std::string code =
-        Codealgo::Schluessel_Umsetzen(Prosa(Sprache::Deutsch, 50000, 300), Codierrichtung::Codieren, "Sonnenblume");
-    std::vector<double> stand;
-    Analyse::Steuerung steuerung;
-    steuerung.Fortschritt = [&](double x) { stand.push_back(x); };
-    bool abgebrochen = true;
-    const Analyse::Ergebnis e = Analyse::Brechen(code, steuerung, abgebrochen);
-    EXPECT_FALSE(abgebrochen);
-    EXPECT_TRUE(e.Gebrochen);
-    ASSERT_GE(stand.size(), 10u);
-    EXPECT_LT(stand.front(), 0.1);
-    for (std::size_t i = 1; i < stand.size(); ++i) {
-        EXPECT_GT(stand[i], stand[i - 1]) << i;
-        EXPECT_LE(stand[i] - stand[i - 1], 0.34) << i << ": " << stand[i - 1] << " -> " << stand[i];
+    std::string lang;
+    while (lang.size() < (4u << 20))
+        lang += Prosa(Sprache::Deutsch, 0, 50000) + "\r\n";
+    struct Case {
+        std::string klar;
+        double schritt;  // the largest step allowed
+        double zuletzt;  // the least report before the final 1
+    };
+    const std::vector<Case> cases = {
+        {Prosa(Sprache::Deutsch, 50000, 300), 0.34, 0},
+        {lang, 0.04, 0.99},
+    };
+    for (const Case& c : cases) {
+        const std::string code = Codealgo::Schluessel_Umsetzen(c.klar, Codierrichtung::Codieren, "Sonnenblume");
+        std::vector<double> stand;
+        Analyse::Steuerung steuerung;
+        steuerung.Fortschritt = [&](double x) { stand.push_back(x); };
+        bool abgebrochen = true;
+        const Analyse::Ergebnis e = Analyse::Brechen(code, steuerung, abgebrochen);
+        EXPECT_FALSE(abgebrochen);
+        EXPECT_TRUE(e.Gebrochen);
+        ASSERT_GE(stand.size(), 10u);
+        EXPECT_LT(stand.front(), 0.1);
+        for (std::size_t i = 1; i < stand.size(); ++i) {
+            EXPECT_GT(stand[i], stand[i - 1]) << i;
+            EXPECT_LE(stand[i] - stand[i - 1], c.schritt) << i << ": " << stand[i - 1] << " -> " << stand[i];
+        }
+        EXPECT_EQ(stand.back(), 1.0);
+        EXPECT_GE(stand[stand.size() - 2], c.zuletzt);
     }
-    EXPECT_EQ(stand.back(), 1.0);
 }
 
 TEST(Analyse, CancellingEndsTheBreak)

@@ -85,7 +85,7 @@ std::string KuerzestePeriode(const std::string& s, std::size_t n)
 // reduces an answer to the simplest cipher and shortest key that decode the same.
 // The code is the text as the analysis holds it, up to its first Ctrl-Z; the
 // evidence already counts its letters.
-void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, const Ablauf& ablauf)
+void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, Ablauf& ablauf)
 {
 
     int verschiebung = -1;
@@ -94,7 +94,7 @@ void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, c
     std::array<bool, 26> kommt{}, belegt{};
     for (std::size_t i = 0; i < code.size() && (caesar || substitution); ++i) {
         if (i % Codealgo::Stueckweise == 0)
-            ablauf.Pruefen();
+            ablauf.Stand(static_cast<double>(i) / static_cast<double>(code.size()));
         if (!Codealgo::IstBuchstabe(code[i]))
             continue;
         const int c = Codealgo::Buchstabenwert(code[i]), p = Codealgo::Buchstabenwert(klar[i]);
@@ -239,14 +239,17 @@ public:
             return Ohne(e, Chiffre::Unbekannt, n < MindestUrteil ? Grund::ZuKurz : Grund::KeinePassung);
 
         const std::size_t m = vorlage_.Probe();
-        for (const Sprache s : Sprachen) {
-            const Sprachmodell& modell =
-                Sprachmodell::Laden(s, vorlage_.Schreibung_(), vorlage_.Form_(), [this] { ablauf_.Pruefen(); });
+        // The language tables, unpacked on first use (each language half of the stage).
+        ablauf_.Stufe(0.02 * anteile_.suche);
+        for (std::size_t s = 0; s < 2; ++s) {
+            const auto teil = static_cast<double>(s);
+            const Sprachmodell& modell = Sprachmodell::Laden(Sprachen[s], vorlage_.Schreibung_(), vorlage_.Form_(),
+                                                             [this, teil](double x) { ablauf_.Stand((teil + x) / 2); });
             bewerter_.emplace_back(vorlage_, modell, m);
         }
 
         // Caesar first: the simplest, and the cheapest.
-        ablauf_.Stufe(0.05 * anteile_.suche);
+        ablauf_.Stufe(0.03 * anteile_.suche);
         std::optional<Versuch> caesar;
         for (std::size_t s = 0; s < 2; ++s) {
             Versuch v = CaesarBrechen(vorlage_, bewerter_[s], ablauf_);
@@ -282,8 +285,8 @@ public:
         jeVerfahren[static_cast<std::size_t>(Chiffre::Caesar)] = caesar;
         std::vector<std::function<Versuch()>> angriffe;
         const double suche = anteile_.suche;
-        const auto transponieren = [&, suche] { ablauf_.Stufe(0.85 * suche * 4 / teile); ablauf_.Teil(0, 0.5); return Transposition(); };
-        const auto substituieren = [&, suche] { ablauf_.Stufe(0.85 * suche * 4 / teile); ablauf_.Teil(0, 0.5); return Substitution(); };
+        const auto transponieren = [&, suche] { ablauf_.Stufe(0.85 * suche * 4 / teile); return Transposition(); };
+        const auto substituieren = [&, suche] { ablauf_.Stufe(0.85 * suche * 4 / teile); return Substitution(); };
         if (transposition && sprachgleich)
             angriffe.push_back(transponieren);
         if (substitution)
@@ -291,7 +294,7 @@ public:
         if (transposition && !sprachgleich)
             angriffe.push_back(transponieren);
         if (vigenere)
-            angriffe.push_back([&, suche] { ablauf_.Stufe(0.85 * suche * 1 / teile); ablauf_.Teil(0, 0.5); return Vigenere(perioden); });
+            angriffe.push_back([&, suche] { ablauf_.Stufe(0.85 * suche * 1 / teile); return Vigenere(perioden); });
         for (const auto& angriff : angriffe) {
             Versuch v = angriff();
             Zufallsmessen(v);
@@ -327,15 +330,17 @@ public:
     }
 
 private:
-    // The shares of the whole that reading the text, searching and decoding it
-    // take: reading and decoding grow with the text, the search with its sample.
+    // The shares of the whole that reading the text and searching take: reading
+    // (and decoding) grow with the text, the search with its sample. Decoding, the
+    // last stage, takes the rest: as much as reading, a tenth of the search's share,
+    // and the shares of the attacks not made.
     struct Anteile_ {
-        double lesen, suche, entschluesseln;
+        double lesen, suche;
     };
     static Anteile_ Anteile(std::size_t bytes)
     {
         const double gross = static_cast<double>(bytes) / (static_cast<double>(bytes) + 2.0 * (1u << 20));
-        return {0.4 * gross, 1 - 0.8 * gross, 0.4 * gross};
+        return {0.4 * gross, 1 - 0.8 * gross};
     }
 
     // Reading the text reports how far it is: two passes of its pieces.
@@ -422,12 +427,17 @@ private:
         }
     }
 
+    // The search on the text has the first half of its stage, each language a
+    // quarter: the second language's search reports on a part of its own.
+    void Sprachteil(std::size_t i) { ablauf_.Teil(0.25 * static_cast<double>(i), 0.25 * static_cast<double>(i + 1)); }
+
     Versuch Transposition()
     {
         // The language whose letter shares the text has first: a transposition keeps them.
         const std::size_t erste = chiOhne_[1] < chiOhne_[0] ? 1 : 0;
         std::optional<Versuch> bester;
         for (const std::size_t s : {erste, 1 - erste}) {
+            Sprachteil(s == erste ? 0 : 1);
             const Spaltenfolge f = TranspositionBrechen(vorlage_, bewerter_[s], HoechsteSpalten, ablauf_);
             if (f.rang.empty())
                 continue;
@@ -462,6 +472,7 @@ private:
     {
         std::optional<Versuch> bester;
         for (std::size_t s = 0; s < 2; ++s) {
+            Sprachteil(s);
             const Bewerter bewerter(vorlage_, bewerter_[s].Modell(), SubstitutionsProbe);
             const Zuordnung z = SubstitutionBrechen(vorlage_, bewerter, ablauf_);
             std::array<bool, 26> kommt{};
@@ -494,6 +505,7 @@ private:
     {
         std::optional<Versuch> bester;
         for (std::size_t s = 0; s < 2; ++s) {
+            Sprachteil(s);
             Versuch v = VigenereBrechen(vorlage_, bewerter_[s], perioden, ablauf_);
             v.sprache = Sprachen[s];
             Merken(bester, v);
@@ -535,8 +547,10 @@ private:
         e.Belege.Spalten = v.spalten;
     }
 
-    // The evidence of an attempt, and its key and plain text when it has a key.
-    void Versuchen(Ergebnis& e, const Versuch& v)
+    // The evidence of an attempt, and its key and plain text when it has a key;
+    // the decoding reports on the first share of its stage (the rest is the checks
+    // that follow it).
+    void Versuchen(Ergebnis& e, const Versuch& v, double anteil = 1)
     {
         Belegen(e, v);
         if (!v.schluessel.empty()) {
@@ -544,7 +558,8 @@ private:
             vorlage_.Freigeben();
             // The whole text is read in pieces: three times for Vertauschung
             // (count, gather, put back), once for the others.
-            ablauf_.Stufe(0.1 * anteile_.suche + anteile_.entschluesseln);
+            ablauf_.Schlussstufe();
+            ablauf_.Teil(0, anteil);
             const double durchgaenge = e.Verfahren == Chiffre::Vertauschung ? 3.0 : 1.0;
             const double stuecke =
                 durchgaenge * static_cast<double>(vorlage_.Text().size()) / Codealgo::Stueckweise + 1;
@@ -572,20 +587,24 @@ private:
         e.Verfahren = v.verfahren;
         e.Gebrochen = true;
         e.Grund_ = Grund::Keiner;
-        Versuchen(e, v);
+        // Decoding has most of the last stage; the simplest cipher and the keyword
+        // each go through the text or the word list once more.
+        Versuchen(e, v, 0.8);
         if (Wiederholt(e.Klartext)) {
             // Readable words, but over and over: a cycle, not language.
             e.Schluessel.clear();
             e.Klartext.clear();
             return Ohne(e, Chiffre::Unbekannt, Grund::KeinePassung);
         }
+        ablauf_.Teil(0.8, 0.9);
         Vereinfachen(vorlage_.Text(), e.Klartext, e, ablauf_);
         if (e.Verfahren == Chiffre::Schluesselwort) {
             std::array<bool, 26> kommt{};
             for (int c = 0; c < 26; ++c)
                 kommt[c] = vorlage_.Anzahlen()[c] > 0;
+            ablauf_.Teil(0.9, 1);
             e.Wort = WortFuerAlphabet(e.Sprache_, Entschluesselungsalphabet(e.Schluessel), kommt,
-                                      [this] { ablauf_.Pruefen(); });
+                                      [this](double x) { ablauf_.Stand(x); });
             if (e.Wort == e.Schluessel)
                 e.Wort.clear();
         }

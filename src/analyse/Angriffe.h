@@ -43,6 +43,8 @@ public:
         bis_ = 1;
         Melden(beginn_);
     }
+    // The last stage: the rest up to 1, with the shares of any stages skipped.
+    void Schlussstufe() { Stufe(std::max(0.0, 1 - std::min(1.0, beginn_ + anteil_))); }
     // Within the stage, Stand(x) covers only von..bis of it from now on: a search
     // run again (on mixed letters) reports on a part of its own.
     void Teil(double von, double bis)
@@ -57,11 +59,15 @@ private:
     {
         Pruefen();
         wert = std::min(1.0, wert);
-        if (steuerung_.Fortschritt && wert >= gemeldet_ + 0.01) {
+        if (steuerung_.Fortschritt && wert >= gemeldet_ + Schritt) {
             gemeldet_ = wert;
             steuerung_.Fortschritt(wert);
         }
     }
+
+    // Reports come one permille apart (as a progress bar shows them): often enough
+    // that even a stage with a small share of the whole moves the bar while it runs.
+    static constexpr double Schritt = 0.001;
 
     const Steuerung& steuerung_;
     double beginn_ = 0, anteil_ = 0, gemeldet_ = 0;

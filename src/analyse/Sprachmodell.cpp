@@ -66,7 +66,7 @@ private:
 
 // Unpacks in small steps, so that a caller waiting to cancel is heard soon.
 std::vector<unsigned char> Entpacken(const unsigned char* gepackt, std::size_t groesse,
-                                     const std::function<void()>& zwischendurch)
+                                     const std::function<void(double)>& zwischendurch)
 {
     constexpr std::size_t Schritt = 64 * 1024;
     std::vector<unsigned char> daten(QuadGroesse + 64 * 1024);
@@ -80,7 +80,7 @@ std::vector<unsigned char> Entpacken(const unsigned char* gepackt, std::size_t g
     while (status == Z_OK) {
         if (zwischendurch) {
             try {
-                zwischendurch();
+                zwischendurch(static_cast<double>(groesse - z.avail_in) / static_cast<double>(groesse));
             } catch (...) {
                 inflateEnd(&z);
                 throw;
@@ -134,7 +134,7 @@ std::mutex ladend;
 } // namespace
 
 Sprachmodell::Sprachmodell(Sprache sprache, Form form, const unsigned char* gepackt, std::size_t groesse,
-                           const std::function<void()>& zwischendurch)
+                           const std::function<void(double)>& zwischendurch)
     : sprache_(sprache), form_(form)
 {
     const std::vector<unsigned char> daten = Entpacken(gepackt, groesse, zwischendurch);
@@ -166,7 +166,7 @@ const Sprachmodell& Sprachmodell::Von(Sprache sprache, Schreibung schreibung, Fo
 }
 
 const Sprachmodell& Sprachmodell::Laden(Sprache sprache, Schreibung schreibung, Form form,
-                                        const std::function<void()>& zwischendurch)
+                                        const std::function<void(double)>& zwischendurch)
 {
     // Unpacked on first use only: a program that never analyses never pays for it.
     std::atomic<const Sprachmodell*>& platz = geladen[Platz(sprache, schreibung, form)];

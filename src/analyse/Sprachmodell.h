@@ -49,11 +49,11 @@ public:
     // Decoded on the first call for that language and form; safe from any thread.
     static const Sprachmodell& Von(Sprache sprache, Schreibung schreibung = Schreibung::Umlaute,
                                    Form form = Form::Woerter);
-    // As Von, calling zwischendurch now and then while the table is unpacked; if
-    // it throws, the table stays unpacked for a later call and the exception
-    // passes on.
+    // As Von, calling zwischendurch now and then while the table is unpacked, with
+    // the share of it unpacked so far (0 to 1); if it throws, the table stays
+    // unpacked for a later call and the exception passes on.
     static const Sprachmodell& Laden(Sprache sprache, Schreibung schreibung, Form form,
-                                     const std::function<void()>& zwischendurch);
+                                     const std::function<void(double)>& zwischendurch);
 
     const Verteilung& Anteile() const { return anteile_; }
     double Koinzidenz() const { return koinzidenz_; }
@@ -71,7 +71,7 @@ public:
 
 private:
     Sprachmodell(Sprache sprache, Form form, const unsigned char* gepackt, std::size_t groesse,
-                 const std::function<void()>& zwischendurch);
+                 const std::function<void(double)>& zwischendurch);
 
     struct Stuetzstelle {
         std::uint32_t buchstaben;

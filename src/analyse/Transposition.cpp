@@ -216,8 +216,8 @@ Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewert
         std::vector<std::pair<std::uint32_t, Rang>> kandidaten;
     };
     std::vector<Anzahl> anzahlen;
-    for (int k = nurSpalten ? nurSpalten : 2; k <= (nurSpalten ? nurSpalten : hoechstens) && static_cast<std::size_t>(k) * 2 <= n; ++k) {
-        ablauf.Stand(0.5 * (k - 1) / std::max(1, hoechstens - 1));
+    const int erste = nurSpalten ? nurSpalten : 2, letzte = nurSpalten ? nurSpalten : hoechstens;
+    for (int k = erste; k <= letzte && static_cast<std::size_t>(k) * 2 <= n; ++k) {
         const Gitter gitter(n, k);
         const std::size_t zeilen = std::min({NachbarZeilen, gitter.Zeilen(), (m + k - 1) / k});
         const Nachbarschaft nachbarn(vorlage, gitter, bewerter.Modell(), zeilen);
@@ -225,6 +225,7 @@ Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewert
 
         Anzahl a{k, 0, {}};
         for (int s = 0; s < NachbarStarts; ++s) {
+            ablauf.Stand(0.5 * (k - erste + static_cast<double>(s) / NachbarStarts) / (letzte - erste + 1));
             Rang rang = Zufallsfolge(k, zufall);
             const std::uint32_t kosten = Klettern(rang, nachbarKosten, true, ablauf);
             if (std::none_of(a.kandidaten.begin(), a.kandidaten.end(), [&](const auto& c) { return c.second == rang; }))
@@ -241,11 +242,14 @@ Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewert
     std::stable_sort(anzahlen.begin(), anzahlen.end(), [](const Anzahl& a, const Anzahl& b) { return a.jePaar < b.jePaar; });
     Spaltenfolge beste;
     for (std::size_t i = 0; i < anzahlen.size(); ++i) {
-        ablauf.Stand(0.5 + 0.5 * static_cast<double>(i) / static_cast<double>(anzahlen.size()));
         const Gitter gitter(n, anzahlen[i].k);
         Probe probe(vorlage, gitter, m);
         const auto volleKosten = [&](const Rang& r) { return bewerter.Kosten(probe.Entschluesseln(r)); };
-        for (auto& [_, rang] : anzahlen[i].kandidaten) {
+        auto& kandidaten = anzahlen[i].kandidaten;
+        for (std::size_t c = 0; c < kandidaten.size(); ++c) {
+            const double fertig = static_cast<double>(i) + static_cast<double>(c) / static_cast<double>(kandidaten.size());
+            ablauf.Stand(0.5 + 0.5 * fertig / static_cast<double>(anzahlen.size()));
+            Rang& rang = kandidaten[c].second;
             const std::uint32_t kosten = Klettern(rang, volleKosten, false, ablauf);
             if (kosten < beste.kosten) {
                 beste.kosten = kosten;

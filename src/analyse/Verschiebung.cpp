@@ -346,6 +346,8 @@ Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int ho
         std::vector<int> besterSchluessel;
         std::uint32_t besteKosten = UINT32_MAX;
         for (int neu = 0; neu < neustarts; ++neu) {
+            ablauf.Stand((static_cast<double>(lauf) + static_cast<double>(neu) / (neustarts + 1)) /
+                         static_cast<double>(index.size()));
             std::vector<int> schluessel = start;
             if (neu > 0)
                 for (int& s : schluessel)

@@ -49,48 +49,59 @@ bool Utf8Buchstabe(std::string_view t, std::size_t k)
 Vorlage::Vorlage(std::string_view codetext, std::size_t probe, const std::function<void()>& zwischendurch)
     : text_(BisCtrlZ(codetext))
 {
-    const auto melden = [&](std::size_t stelle) {
-        if (zwischendurch && stelle % Codealgo::Stueckweise == 0)
+    // The text is read in pieces, with zwischendurch before each.
+    const auto melden = [&] {
+        if (zwischendurch)
             zwischendurch();
     };
+    const auto stueckEnde = [&](std::size_t k) {
+        return std::min(text_.size(), (k / Codealgo::Stueckweise + 1) * Codealgo::Stueckweise);
+    };
     std::size_t n = 0;
-    for (std::size_t k = 0; k < text_.size(); ++k) {
-        n += Arten[static_cast<unsigned char>(text_[k])] == Art::Buchstabe;
-        melden(k);
+    for (std::size_t k = 0; k < text_.size();) {
+        melden();
+        for (const std::size_t ende = stueckEnde(k); k < ende; ++k)
+            n += Arten[static_cast<unsigned char>(text_[k])] == Art::Buchstabe;
     }
-    buchstaben_.resize(n);
+    buchstaben_.reserve(n);
 
     std::uint64_t h = 1469598103934665603ull; // FNV-1a over letters and boundaries
     bool grenze = false, andere = false;
     std::size_t i = 0;
-    for (std::size_t k = 0; k < text_.size(); ++k) {
-        melden(k);
-        const auto b = static_cast<unsigned char>(text_[k]);
-        Art art = Arten[b];
-        if (art != Art::Buchstabe && Utf8Buchstabe(text_, k)) {
-            art = Art::Ueberspringen;
-            ++k;
-        }
-        switch (art) {
-        case Art::Buchstabe:
-            if (i < probe && (grenze || laufEnde_.empty())) {
-                if (!laufEnde_.empty())
-                    laufEnde_.back() = static_cast<std::uint32_t>(i);
-                laufEnde_.push_back(0);
+    for (std::size_t k = 0; k < text_.size();) {
+        melden();
+        const std::size_t ende = stueckEnde(k);
+        // The letters grow a piece at a time (a piece holds no more letters than
+        // bytes): touching so much memory at once would keep a cancel waiting.
+        buchstaben_.resize(std::min(n, i + (ende - k)));
+        for (; k < ende; ++k) {
+            const auto b = static_cast<unsigned char>(text_[k]);
+            Art art = Arten[b];
+            if (art != Art::Buchstabe && Utf8Buchstabe(text_, k)) {
+                art = Art::Ueberspringen;
+                ++k;
             }
-            grenze = false;
-            buchstaben_[i] = static_cast<std::uint8_t>(Codealgo::Buchstabenwert(text_[k]));
-            ++anzahlen_[buchstaben_[i++]];
-            h = (h ^ b) * 1099511628211ull;
-            break;
-        case Art::Grenze:
-            if (!grenze)
-                h = (h ^ 0x20) * 1099511628211ull;
-            grenze = true;
-            break;
-        case Art::Ueberspringen:
-            andere = true;
-            break;
+            switch (art) {
+            case Art::Buchstabe:
+                if (i < probe && (grenze || laufEnde_.empty())) {
+                    if (!laufEnde_.empty())
+                        laufEnde_.back() = static_cast<std::uint32_t>(i);
+                    laufEnde_.push_back(0);
+                }
+                grenze = false;
+                buchstaben_[i] = static_cast<std::uint8_t>(Codealgo::Buchstabenwert(text_[k]));
+                ++anzahlen_[buchstaben_[i++]];
+                h = (h ^ b) * 1099511628211ull;
+                break;
+            case Art::Grenze:
+                if (!grenze)
+                    h = (h ^ 0x20) * 1099511628211ull;
+                grenze = true;
+                break;
+            case Art::Ueberspringen:
+                andere = true;
+                break;
+            }
         }
     }
     if (!laufEnde_.empty())

@@ -24,20 +24,24 @@ namespace {
 // The words one after the other, each ended by a line feed.
 using Woerter = std::string;
 
-Woerter Entpacken(const unsigned char* gepackt, std::size_t groesse, const std::function<void()>& zwischendurch)
+// zwischendurch gets the share of the packed list read so far.
+Woerter Entpacken(const unsigned char* gepackt, std::size_t groesse, const std::function<void(double)>& zwischendurch)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         throw std::logic_error("Wortliste nicht lesbar");
     z.next_in = const_cast<unsigned char*>(gepackt);
     z.avail_in = static_cast<uInt>(groesse);
+    // Word lists pack to a fifth or a third of their size: room for them from the
+    // start, so that the list is not copied whole (a long wait) as it grows.
     Woerter woerter;
+    woerter.reserve(8 * groesse);
     std::vector<unsigned char> stueck(64 * 1024);
     int status = Z_OK;
     while (status == Z_OK) {
         if (zwischendurch) {
             try {
-                zwischendurch();
+                zwischendurch(static_cast<double>(groesse - z.avail_in) / static_cast<double>(groesse));
             } catch (...) {
                 inflateEnd(&z);
                 throw;
@@ -57,7 +61,7 @@ Woerter Entpacken(const unsigned char* gepackt, std::size_t groesse, const std::
 std::array<std::atomic<const Woerter*>, 2> geladen{};
 std::mutex ladend;
 
-const Woerter& Liste(Sprache sprache, const std::function<void()>& zwischendurch)
+const Woerter& Liste(Sprache sprache, const std::function<void(double)>& zwischendurch)
 {
     std::atomic<const Woerter*>& platz = geladen[sprache == Sprache::Deutsch ? 0 : 1];
     if (const Woerter* w = platz.load(std::memory_order_acquire))
@@ -76,16 +80,20 @@ const Woerter& Liste(Sprache sprache, const std::function<void()>& zwischendurch
 } // namespace
 
 std::string WortFuerAlphabet(Sprache sprache, const std::array<std::uint8_t, 26>& klar,
-                             const std::array<bool, 26>& kommt, const std::function<void()>& zwischendurch)
+                             const std::array<bool, 26>& kommt, const std::function<void(double)>& zwischendurch)
 {
-    const Woerter& woerter = Liste(sprache, zwischendurch);
+    // Unpacking, where the list is not yet unpacked, has the first half of the work.
+    const bool entpackt = geladen[sprache == Sprache::Deutsch ? 0 : 1].load(std::memory_order_acquire) != nullptr;
+    const double vorn = entpackt ? 0.0 : 0.5;
+    const Woerter& woerter =
+        Liste(sprache, zwischendurch ? [&](double x) { zwischendurch(vorn * x); } : std::function<void(double)>());
     std::size_t besterAnfang = 0, besteLaenge = 0;
     std::size_t geprueft = 0;
     for (std::size_t anfang = 0; anfang < woerter.size();) {
         const std::size_t ende = woerter.find('\n', anfang);
         const std::size_t laenge = (ende == std::string::npos ? woerter.size() : ende) - anfang;
         if (++geprueft % 16384 == 0 && zwischendurch)
-            zwischendurch();
+            zwischendurch(vorn + (1 - vorn) * static_cast<double>(anfang) / static_cast<double>(woerter.size()));
         if (besteLaenge == 0 || laenge < besteLaenge) {
             // The keyword's alphabet: its letters in order, each once, then the rest of A..Z.
             std::array<bool, 26> drin{};

@@ -15,8 +15,9 @@ namespace Analyse::Intern {
 // The shortest word of the language's list (ties: the first in the list) whose
 // keyword alphabet puts each cipher letter that occurs (kommt[c]) at the plain
 // letter it stands for (klar[c]); empty if none does. zwischendurch is called now
-// and then.
+// and then with the share of the work done (0 to 1): unpacking the list on first
+// use, then going through it.
 std::string WortFuerAlphabet(Sprache sprache, const std::array<std::uint8_t, 26>& klar,
-                             const std::array<bool, 26>& kommt, const std::function<void()>& zwischendurch);
+                             const std::array<bool, 26>& kommt, const std::function<void(double)>& zwischendurch);
 
 } // namespace Analyse::Intern

@@ -129,9 +129,14 @@ void InStuecken(std::string_view text, const Zwischendurch& zwischendurch, F f)
 template <typename Umsetzer>
 std::string ImSpeicher(std::string_view text, Umsetzer& umsetzer, const Zwischendurch& zwischendurch)
 {
-    std::string aus(text.size(), '\0');
-    InStuecken(text, zwischendurch,
-               [&](std::string_view stueck, std::size_t a) { umsetzer(stueck.data(), aus.data() + a, stueck.size()); });
+    // Grown a piece at a time: touching a large text's memory all at once would
+    // keep zwischendurch (and a cancel it passes on) waiting.
+    std::string aus;
+    aus.reserve(text.size());
+    InStuecken(text, zwischendurch, [&](std::string_view stueck, std::size_t a) {
+        aus.resize(a + stueck.size());
+        umsetzer(stueck.data(), aus.data() + a, stueck.size());
+    });
     return aus;
 }
 
