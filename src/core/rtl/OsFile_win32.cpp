@@ -422,7 +422,7 @@ int CreateWrite(const std::string& name, Handle& h)
 {
     // Emptied only now: the checks come first, so a file that is refused
     // keeps its content.
-    Handle opened;
+    Handle opened = -1;
     if (int code = OpenChecked(name, GENERIC_WRITE, ShareWhileWriting, OPEN_ALWAYS, ExchangeFileWritten, opened))
         return code;
     return Emptied(opened, h);
