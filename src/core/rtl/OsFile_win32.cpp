@@ -260,6 +260,14 @@ bool IsLinkAt(const std::wstring& name)
     return IsLinkTag(data.dwFileAttributes, data.dwReserved0);
 }
 
+// Opens the file at a name (a link followed; a folder too) only to ask about it:
+// it keeps nobody out.
+HANDLE OpenForAttributes(const std::wstring& wide)
+{
+    return ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 // What an opening accepts besides a plain file with one name, and what it does to it.
 struct Rules {
     bool followLink;        // a symbolic link (any reparse point) at the name leads to the file
@@ -486,9 +494,7 @@ int OpenFolder(const std::string& name, Handle& h)
     std::wstring wide;
     if (!Wide(name, wide))
         return 3;
-    const HANDLE folder = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE folder = OpenForAttributes(wide);
     if (folder == INVALID_HANDLE_VALUE)
         return NameError(wide, ::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
@@ -527,29 +533,6 @@ int TryLock(Handle h, LockResult& result)
 void Unlock(Handle h)
 {
     ::ReleaseMutex(Native(h));
-}
-
-std::string ErrorMessage(int code)
-{
-    switch (code) {
-    case 2:
-        return "File not found";
-    case 3:
-        return "Invalid filename";
-    case 4:
-        return "Too many open files";
-    case 5:
-        return "File access denied";
-    case 100:
-        return "Read beyond end of file";
-    case 101:
-    case FileTooLarge:
-        return "Disk full";
-    case 106:
-        return "Invalid numeric input";
-    default:
-        return "I/O error " + std::to_string(code);
-    }
 }
 
 // ---- Files that the user names in a file dialog ----
@@ -608,9 +591,7 @@ int Identify(const std::string& name, FileId& id)
     std::wstring wide;
     if (int code = CheckName(name, wide))
         return code;
-    const HANDLE file = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = OpenForAttributes(wide);
     if (file == INVALID_HANDLE_VALUE)
         return NameError(wide, ::GetLastError());
     const int code = IdOf(file, id);
@@ -634,9 +615,7 @@ int ReplacementTarget(const std::string& name, std::string& target)
         target = name;
         return 0;
     }
-    const HANDLE file = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = OpenForAttributes(wide);
     if (file == INVALID_HANDLE_VALUE) {
         target = name;
         return 0;
@@ -668,6 +647,47 @@ int CheckReplaceable(const std::string& name)
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkAt(wide) ? 5 : 0;
 }
 
+namespace {
+
+// Creates a new file named prefix, eight random letters and digits, and suffix,
+// shared for reading only; made its user's alone where asked.
+int CreateFresh(const std::wstring& prefix, const std::wstring& suffix, DWORD access, bool ownerOnly,
+                std::string& created, Handle& h)
+{
+    static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    if (ownerOnly)
+        access |= READ_CONTROL | WRITE_DAC;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[8];
+        if (int code = RandomBytes(random, sizeof random))
+            return code;
+        std::wstring name = prefix;
+        for (unsigned char r : random)
+            name += Letters[r % (sizeof Letters / sizeof *Letters - 1)];
+        name += suffix;
+        const HANDLE file = ::CreateFileW(name.c_str(), access, ShareWhileWriting, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD e = ::GetLastError();
+            if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)
+                continue;
+            return NameError(name, e);
+        }
+        if (ownerOnly)
+            if (int code = MakeOwnerOnly(file)) {
+                ::CloseHandle(file);
+                ::DeleteFileW(name.c_str());
+                return code;
+            }
+        created = Utf8(name);
+        h = Ours(file);
+        return 0;
+    }
+    return FromWindowsError(ERROR_FILE_EXISTS);
+}
+
+} // namespace
+
 int CreateTemporary(const std::string& beside, NewFileMode mode, std::string& tempName, Handle& h)
 {
     if (int code = Intercepted(Call::CreateTemporary))
@@ -678,34 +698,8 @@ int CreateTemporary(const std::string& beside, NewFileMode mode, std::string& te
     // The new file gets the access list the folder hands down (the twin of the
     // umask); replacing keeps the old file's own (ReplaceFileW). A pad is its
     // user's alone.
-    const DWORD access = GENERIC_WRITE | DELETE | (mode == NewFileMode::OwnerOnly ? READ_CONTROL | WRITE_DAC : 0);
-    static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[8];
-        if (int code = RandomBytes(random, sizeof random))
-            return code;
-        std::wstring name = FolderOf(wide) + L".vexaro-";
-        for (unsigned char r : random)
-            name += Letters[r % (sizeof Letters / sizeof *Letters - 1)];
-        const HANDLE file = ::CreateFileW(name.c_str(), access, ShareWhileWriting, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            const DWORD e = ::GetLastError();
-            if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)
-                continue;
-            return NameError(name, e);
-        }
-        if (mode == NewFileMode::OwnerOnly)
-            if (int code = MakeOwnerOnly(file)) {
-                ::CloseHandle(file);
-                ::DeleteFileW(name.c_str());
-                return code;
-            }
-        tempName = Utf8(name);
-        h = Ours(file);
-        return 0;
-    }
-    return FromWindowsError(ERROR_FILE_EXISTS);
+    return CreateFresh(FolderOf(wide) + L".vexaro-", {}, GENERIC_WRITE | DELETE, mode == NewFileMode::OwnerOnly,
+                       tempName, h);
 }
 
 int Look(const std::string& name, FileFacts& facts)
@@ -714,9 +708,7 @@ int Look(const std::string& name, FileFacts& facts)
     std::wstring wide;
     if (int code = CheckName(name, wide))
         return code;
-    const HANDLE file = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = OpenForAttributes(wide);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD e = ::GetLastError();
         return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : NameError(wide, e);
@@ -824,33 +816,7 @@ int CreateInTemporaryFolder(const std::string& name, std::string& tempName, Hand
         suffix = base.substr(dot);
         base.erase(dot);
     }
-    static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[8];
-        if (int code = RandomBytes(random, sizeof random))
-            return code;
-        std::wstring created = folder + base + L"-alt-";
-        for (unsigned char r : random)
-            created += Letters[r % (sizeof Letters / sizeof *Letters - 1)];
-        created += suffix;
-        const HANDLE file = ::CreateFileW(created.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC | DELETE,
-                                          ShareWhileWriting, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            const DWORD e = ::GetLastError();
-            if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)
-                continue;
-            return NameError(created, e);
-        }
-        if (int code = MakeOwnerOnly(file)) {
-            ::CloseHandle(file);
-            ::DeleteFileW(created.c_str());
-            return code;
-        }
-        tempName = Utf8(created);
-        h = Ours(file);
-        return 0;
-    }
-    return FromWindowsError(ERROR_FILE_EXISTS);
+    return CreateFresh(folder + base + L"-alt-", suffix, GENERIC_WRITE | DELETE, true, tempName, h);
 }
 
 int Sync(Handle h)
