@@ -1,6 +1,7 @@
 // "Von Hand" without its window: the numbers its pages show and its hints.
 #include "Analyse.h"
 #include "Codealgo.h"
+#include "HeldOutProse.h"
 #include "VonHand.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,6 @@ using Analyse::Sprache;
 using Codealgo::Codierrichtung;
 namespace VH = Analyse::VonHand;
 using Art = VH::Tipp::Art;
-
-bool IstBuchstabe(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 std::string Gross(std::string s)
 {

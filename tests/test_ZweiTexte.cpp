@@ -1,6 +1,7 @@
 // "Zwei Texte, ein Block": two texts coded with one pad, on held-out prose.
 #include "Analyse.h"
 #include "Codealgo.h"
+#include "HeldOutProse.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +20,6 @@ namespace {
 using Analyse::Paar;
 using Analyse::Sprache;
 using Codealgo::Codierrichtung;
-
-bool IstBuchstabe(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// Held-out prose: the piece of exactly n letters from the first word at or after byte von.
-std::string Prosa(Sprache sprache, std::size_t von, std::size_t n)
-{
-    const std::string datei = std::string(VEXARO_DATA_DIR) +
-                              (sprache == Sprache::Deutsch ? "/test-deutsch.txt" : "/test-englisch.txt");
-    std::ifstream f(datei, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    std::size_t i = von;
-    while (i < text.size() && !(IstBuchstabe(text[i]) && (i == 0 || !IstBuchstabe(text[i - 1]))))
-        ++i;
-    std::size_t j = i, zahl = 0;
-    while (j < text.size() && zahl < n)
-        zahl += IstBuchstabe(text[j++]);
-    EXPECT_EQ(zahl, n) << datei;
-    return text.substr(i, j - i);
-}
 
 std::string Zufallsbuchstaben(std::mt19937& zufall, std::size_t n)
 {
