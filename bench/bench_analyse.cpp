@@ -22,6 +22,7 @@
 // (scripts/bench-analyse-old).
 #include "Analyse.h"
 #include "Codealgo.h"
+#include "Probestrom.h"
 #include "ProcStatus.h"
 
 #include <algorithm>
@@ -114,57 +115,12 @@ std::string Zufallsbuchstaben(std::mt19937_64& zufall, std::size_t n)
 }
 
 
-// The held-out passages of one kind, in one form, as one stream.
-struct Korpus {
-    std::string strom;
-    std::size_t pos = 0;
-
-    Korpus(const std::string& datei, Form form)
+// The held-out passages of one kind, as they stand or with umlauts written out.
+struct Korpus : Probestrom {
+    Korpus(const std::string& datei, Form form) : Probestrom(datei)
     {
-        std::ifstream f(datei, std::ios::binary);
-        const std::string roh{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-        if (roh.empty()) {
-            std::fprintf(stderr, "%s is missing\n", datei.c_str());
-            std::exit(1);
-        }
-        const std::string trenner = "\r\n%\r\n";
-        for (std::size_t a = 0; a < roh.size();) {
-            std::size_t e = roh.find(trenner, a);
-            if (e == std::string::npos)
-                e = roh.size();
-            strom += roh.substr(a, e - a) + "\r\n";
-            a = e + trenner.size();
-        }
         if (form != Form::Laufend)
             strom = Umschreiben(strom);
-        if (form == Form::Gruppen) {
-            std::string b;
-            for (const char c : strom)
-                if (IstBuchstabe(c))
-                    b += static_cast<char>(c & ~0x20);
-            strom = b;
-        }
-    }
-
-    // The next piece of exactly n letters, from the start of a word; wraps around.
-    std::string Stueck(std::size_t n)
-    {
-        for (int runde = 0; runde < 2; ++runde) {
-            std::size_t i = pos;
-            while (i < strom.size() && !(IstBuchstabe(strom[i]) && (i == 0 || !IstBuchstabe(strom[i - 1]))))
-                ++i;
-            std::size_t j = i, zahl = 0;
-            while (j < strom.size() && zahl < n)
-                zahl += IstBuchstabe(strom[j++]);
-            if (zahl == n) {
-                // Groups: the letters run on; a piece starts anywhere.
-                pos = j;
-                return strom.substr(i, j - i);
-            }
-            pos = 0;
-        }
-        std::fprintf(stderr, "the sample is too small for %zu letters\n", n);
-        std::exit(1);
     }
 };
 

@@ -12,6 +12,7 @@
 // The times are those of the thread that searches (CPU time), and on the clock.
 #include "Analyse.h"
 #include "Codealgo.h"
+#include "Probestrom.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,54 +44,10 @@ double Rechenzeit()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-bool IstBuchstabe(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using Codealgo::IstBuchstabe;
 
 // The held-out prose of one language, its passages one after the other.
-struct Korpus {
-    std::string strom;
-    std::size_t pos = 0;
-
-    explicit Korpus(const std::string& datei)
-    {
-        std::ifstream f(datei, std::ios::binary);
-        const std::string roh{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-        if (roh.empty()) {
-            std::fprintf(stderr, "%s is missing\n", datei.c_str());
-            std::exit(1);
-        }
-        const std::string trenner = "\r\n%\r\n";
-        for (std::size_t a = 0; a < roh.size();) {
-            std::size_t e = roh.find(trenner, a);
-            if (e == std::string::npos)
-                e = roh.size();
-            strom += roh.substr(a, e - a) + "\r\n";
-            a = e + trenner.size();
-        }
-    }
-
-    // The next piece of exactly n letters, from the start of a word; wraps around.
-    std::string Stueck(std::size_t n)
-    {
-        for (int runde = 0; runde < 2; ++runde) {
-            std::size_t i = pos;
-            while (i < strom.size() && !(IstBuchstabe(strom[i]) && (i == 0 || !IstBuchstabe(strom[i - 1]))))
-                ++i;
-            std::size_t j = i, zahl = 0;
-            while (j < strom.size() && zahl < n)
-                zahl += IstBuchstabe(strom[j++]);
-            if (zahl == n) {
-                pos = j;
-                return strom.substr(i, j - i);
-            }
-            pos = 0;
-        }
-        std::fprintf(stderr, "the sample is too small for %zu letters\n", n);
-        std::exit(1);
-    }
-};
+using Korpus = Probestrom;
 
 std::string Buchstaben(const std::string& s)
 {
