@@ -124,6 +124,9 @@ struct Korpus : Probestrom {
     }
 };
 
+// Words for keys are kept with 3 to this many letters.
+constexpr std::size_t LaengstesWort = 15;
+
 // Every kind of one language, pieces drawn from each in turn, and words for keys.
 struct Quelle {
     std::vector<Korpus> arten;
@@ -144,7 +147,7 @@ struct Quelle {
                     ++j;
                 const bool sauber = j > i && (i == 0 || static_cast<unsigned char>(s[i - 1]) < 128) &&
                                     (j == s.size() || static_cast<unsigned char>(s[j]) < 128);
-                if (sauber && j - i >= 3 && j - i <= 15 && gesehen.insert(Gross(s.substr(i, j - i))).second)
+                if (sauber && j - i >= 3 && j - i <= LaengstesWort && gesehen.insert(Gross(s.substr(i, j - i))).second)
                     woerter.push_back(Gross(s.substr(i, j - i)));
                 i = j + 1;
             }
@@ -179,21 +182,23 @@ struct Quelle {
 };
 
 // A key of von..bis letters: half of them a word of held-out text, a quarter
-// random letters, a quarter a phrase of two words (as long as they come).
+// random letters, a quarter a phrase of two words (as long as they come). Words
+// are kept up to LaengstesWort letters: a longer key is a phrase.
 std::string Schluessel(const Quelle& q, std::mt19937_64& z, std::size_t von, std::size_t bis)
 {
     const std::size_t laenge = von + z() % (bis - von + 1);
+    const auto phrase = [&] {
+        const std::string a = q.Wort(z, std::max<std::size_t>(3, laenge - std::min(laenge - 3, LaengstesWort)),
+                                     std::min(laenge - 3, LaengstesWort));
+        return a + q.Wort(z, laenge - a.size(), laenge - a.size());
+    };
     switch (z() % 4) {
     case 0:
         return Zufallsbuchstaben(z, laenge);
     case 1:
-        if (laenge >= 6) {
-            const std::string a = q.Wort(z, 3, laenge - 3);
-            return a + q.Wort(z, laenge - a.size(), laenge - a.size());
-        }
-        return Zufallsbuchstaben(z, laenge);
+        return laenge >= 6 ? phrase() : Zufallsbuchstaben(z, laenge);
     default:
-        return q.Wort(z, laenge, laenge);
+        return laenge <= LaengstesWort ? q.Wort(z, laenge, laenge) : phrase();
     }
 }
 
