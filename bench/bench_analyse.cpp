@@ -354,6 +354,28 @@ std::string Beweis(const E& e)
     }
 }
 
+// Where a plain text found first differs from the true one, and how many letters differ.
+std::string Abweichung(const Fall& f, const Analyse::Ergebnis& e)
+{
+    const std::string soll = Gross(f.klar);
+    if (e.Klartext.empty() || e.Klartext == soll)
+        return {};
+    std::size_t erste = std::string::npos, anders = 0, buchstaben = 0;
+    for (std::size_t i = 0; i < std::max(soll.size(), e.Klartext.size()); ++i) {
+        const char a = i < soll.size() ? soll[i] : '\0', b = i < e.Klartext.size() ? e.Klartext[i] : '\0';
+        buchstaben += IstBuchstabe(a);
+        if (a != b) {
+            anders += 1;
+            if (erste == std::string::npos)
+                erste = i;
+        }
+    }
+    const std::size_t von = erste < 20 ? 0 : erste - 20;
+    return "   differs in " + std::to_string(anders) + " of " + std::to_string(buchstaben) + " letters, first at byte " +
+           std::to_string(erste) + ": true \"" + soll.substr(von, 60) + "\"\n                                found \"" +
+           e.Klartext.substr(von, 60) + "\"\n";
+}
+
 bool Richtig(const Fall& f, const Analyse::Ergebnis& e)
 {
     return e.Klartext == Gross(f.klar) && Entschluesseln(f.code, e.Verfahren, e.Schluessel) == e.Klartext;
@@ -387,7 +409,7 @@ std::string Zelle(const Zeile& zeile, const char* sprache, const char* form, Que
             gezeigt += "---- " + std::string(falschB ? "BROKEN BUT WRONG" : exakt ? "right, not broken" : "not right") +
                        ": coded with " + f.schluessel + ", answer " + Analyse::Name(e.Verfahren) + " " +
                        e.Schluessel.substr(0, 30) + " score " + std::to_string(e.Belege.Bewertung) + Beweis(e) + "\n" +
-                       f.code.substr(0, 400) + "\n>> " + e.Klartext.substr(0, 200) + "\n";
+                       f.code.substr(0, 400) + "\n>> " + e.Klartext.substr(0, 200) + "\n" + Abweichung(f, e);
     }
     const double n = anzahl;
     const double anteil = zeile.art == Art::Genau ? richtig / n : 1 - falschGebrochen / n;
