@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numeric>
 
 namespace Analyse::Intern {
@@ -110,6 +111,19 @@ bool Nachbarn(const Rang& rang, Versuch versuch, bool bloecke)
                     return true;
             }
     return false;
+}
+
+// Calls f for each order turned round by 1 .. k-1 columns.
+template <typename F>
+void Drehungen(const Rang& rang, F f)
+{
+    const std::size_t k = rang.size();
+    for (std::size_t s = 1; s < k; ++s) {
+        Rang gedreht(k);
+        for (std::size_t g = 0; g < k; ++g)
+            gedreht[g] = rang[(g + s) % k];
+        f(gedreht);
+    }
 }
 
 // How well columns fit side by side: the bigram costs of two stretches laid
@@ -240,38 +254,90 @@ Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewert
     // Then on the full score, the most promising numbers of columns first, until
     // one reads well.
     std::stable_sort(anzahlen.begin(), anzahlen.end(), [](const Anzahl& a, const Anzahl& b) { return a.jePaar < b.jePaar; });
-    Spaltenfolge beste;
-    for (std::size_t i = 0; i < anzahlen.size(); ++i) {
+    std::vector<Spaltenfolge> gesucht(anzahlen.size());  // the best order of each number searched
+    const auto durchsuchen = [&](std::size_t i, double von, double bis) {
         const Gitter gitter(n, anzahlen[i].k);
         Probe probe(vorlage, gitter, m);
         const auto volleKosten = [&](const Rang& r) { return bewerter.Kosten(probe.Entschluesseln(r)); };
         auto& kandidaten = anzahlen[i].kandidaten;
         for (std::size_t c = 0; c < kandidaten.size(); ++c) {
-            const double fertig = static_cast<double>(i) + static_cast<double>(c) / static_cast<double>(kandidaten.size());
-            ablauf.Stand(0.5 + 0.5 * fertig / static_cast<double>(anzahlen.size()));
+            ablauf.Stand(von + (bis - von) * static_cast<double>(c) / static_cast<double>(kandidaten.size()));
             Rang& rang = kandidaten[c].second;
             const std::uint32_t kosten = Klettern(rang, volleKosten, false, ablauf);
-            if (kosten < beste.kosten) {
-                beste.kosten = kosten;
-                beste.rang = rang;
+            if (kosten < gesucht[i].kosten) {
+                gesucht[i].kosten = kosten;
+                gesucht[i].rang = rang;
             }
         }
-        if (Lage(bewerter.Wertung(beste.kosten), bereich) >= (m >= LangeProbe ? 0.0 : 0.3))
+    };
+    const double jeAnzahl = 0.4 / static_cast<double>(anzahlen.size());
+    std::size_t gefunden = 0;
+    for (std::size_t i = 0; i < anzahlen.size(); ++i) {
+        durchsuchen(i, 0.5 + jeAnzahl * static_cast<double>(i), 0.5 + jeAnzahl * static_cast<double>(i + 1));
+        gefunden = i;
+        if (Lage(bewerter.Wertung(gesucht[i].kosten), bereich) >= (m >= LangeProbe ? 0.0 : 0.3))
             break;
     }
-    // The nearest other order: two columns swapped, or one moved.
+    // Twice as many columns (or half as many) read the text in pieces of a row,
+    // the first half's rows between the second's: without word gaps that reads
+    // like language but at the seams. Those numbers are searched too, and every
+    // number pays for its orders: log2(k!) bits for choosing one of k! orders.
+    const int kGefunden = anzahlen.empty() ? 0 : anzahlen[gefunden].k;
+    std::vector<std::size_t> verwandt;
+    for (std::size_t i = 0; i < anzahlen.size(); ++i)
+        if (gesucht[i].rang.empty() && (anzahlen[i].k % kGefunden == 0 || kGefunden % anzahlen[i].k == 0))
+            verwandt.push_back(i);
+    for (std::size_t v = 0; v < verwandt.size(); ++v)
+        durchsuchen(verwandt[v], 0.9 + 0.1 * static_cast<double>(v) / static_cast<double>(verwandt.size()),
+                    0.9 + 0.1 * static_cast<double>(v + 1) / static_cast<double>(verwandt.size()));
+    const auto preis = [](const Spaltenfolge& f) {
+        double bits = 0;
+        for (std::size_t j = 2; j <= f.rang.size(); ++j)
+            bits += std::log2(static_cast<double>(j));
+        return static_cast<std::uint64_t>(f.kosten) + static_cast<std::uint64_t>(std::lround(8 * bits));
+    };
+    Spaltenfolge beste;
+    for (const Spaltenfolge& f : gesucht)
+        if (!f.rang.empty() && (beste.rang.empty() || preis(f) < preis(beste)))
+            beste = f;
     if (!beste.rang.empty()) {
         const Gitter gitter(n, static_cast<int>(beste.rang.size()));
         Probe probe(vorlage, gitter, m);
-        Nachbarn(
-            beste.rang,
-            [&](const Rang& r) {
-                ablauf.Pruefen();
-                const std::uint32_t k = bewerter.Kosten(probe.Entschluesseln(r));
-                beste.rivale = std::min(beste.rivale, k > beste.kosten ? k - beste.kosten : 0);
-                return false;
-            },
-            false);
+        const auto volleKosten = [&](const Rang& r) {
+            ablauf.Pruefen();
+            return bewerter.Kosten(probe.Entschluesseln(r));
+        };
+        // An order turned round by a few columns reads nearly the same text, moved
+        // by as many letters and wrong only where the columns wrap; one with a block
+        // of neighbouring columns elsewhere reads the same pieces of rows in another
+        // order. Where no word gaps pin the text, either may read as well, or better.
+        for (bool besser = true; besser;) {
+            besser = false;
+            Drehungen(beste.rang, [&](const Rang& r) {
+                const std::uint32_t k = volleKosten(r);
+                if (k < beste.kosten) {
+                    beste.kosten = k;
+                    beste.rang = r;
+                    besser = true;
+                }
+            });
+            const std::uint32_t vorher = beste.kosten;
+            beste.kosten = Klettern(beste.rang, volleKosten, true, ablauf);
+            besser = besser || beste.kosten < vorher;
+        }
+        // The nearest other order: two columns swapped, one or a block moved, the
+        // order turned, or the best of another number of columns.
+        for (const Spaltenfolge& f : gesucht)
+            if (!f.rang.empty() && f.rang.size() != beste.rang.size())
+                beste.rivale = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(beste.rivale, preis(f) > preis(beste) ? preis(f) - preis(beste) : 0));
+        const auto rivale = [&](const Rang& r) {
+            const std::uint32_t k = volleKosten(r);
+            beste.rivale = std::min(beste.rivale, k > beste.kosten ? k - beste.kosten : 0);
+            return false;
+        };
+        Nachbarn(beste.rang, rivale, true);
+        Drehungen(beste.rang, rivale);
     }
     return beste;
 }
