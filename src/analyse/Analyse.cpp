@@ -23,6 +23,8 @@ namespace {
 constexpr std::size_t ProbeBuchstaben = 4000;
 // What chance reaches is measured on at most this many letters.
 constexpr std::size_t ZufallsProbe = 600;
+// A Vigenère's chance is measured on mixings of about this many letters in all.
+constexpr std::size_t VigenereMischbuchstaben = 600;
 // The substitution's search scores every swap on its sample: fewer letters, still plenty.
 constexpr std::size_t SubstitutionsProbe = 1500;
 // Below this, no cipher can be told from chance.
@@ -44,16 +46,37 @@ constexpr double FlacherIndex = 0.050;
 constexpr double MindestBits = 16;
 constexpr double JeWurzelBuchstabe = 1.0;
 // Caesar: the best shift must stand this many spreads of the others above the second.
+// The gap between the best and the second of 26 shifts of letters that are no
+// language exceeds 2.5 spreads about once in 600 texts, 3 spreads about once in
+// 2,000 (the top gap of 26 normal draws is near exponential, its mean about 0.4
+// spreads); a text below real text's usual range needs the wider gap.
 constexpr double CaesarStreuungen = 2.5;
+constexpr double CaesarStreuungenTief = 3;
 // The nearest rival key reads at least this many bits worse (6 bits: 64 times less likely).
 constexpr double MindestRivale = 6;
+// A transposition is read with at least this many rows: with word gaps (which
+// pin each column's letters between words) 6, without them 8. Below that, held-out
+// prose gave orders that read in part as often as one in twenty breaks.
+constexpr std::size_t MindestZeilenMitLuecken = 6;
+constexpr std::size_t MindestZeilenOhneLuecken = 8;
 // Above this index of coincidence no language's letters lie (German has 0.076).
 constexpr double HoechsterIndex = 0.2;
-// How far (bits a letter) below real text's usual range a plain text may score.
+// How far (bits a letter) below real text's usual range a plain text may score;
+// further when its nearest rival is KlarerRivale bits or more behind.
 constexpr double UnterDemBereich = 0.25;
+constexpr double UnterDemBereichKlar = 0.6;
+constexpr double KlarerRivale = 24;
+constexpr double UnterDemBereichCaesar = 1.0;
 // At least this share of a plain text's groups of four letters differ in real
 // text; a word or a few letters over and over repeat their groups.
 constexpr double VerschiedeneGruppen = 0.35;
+// A cycle: at some distance, letters equal to the one that many places before at
+// this share of places or more, and at least MindestGleiche of them (in real text
+// a repeated word or name of a few letters reaches the share now and then in a
+// short text, but not that many letters), looked for among the first ZyklusProbe letters.
+constexpr double ZyklusAnteil = 0.6;
+constexpr std::size_t MindestGleiche = 12;
+constexpr std::size_t ZyklusProbe = 1000;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
 
@@ -136,27 +159,49 @@ std::string Entschluesseln(std::string_view code, Chiffre verfahren, const std::
 
 // ---- The break ----
 
+// Whether letters repeat themselves a fixed number of places later, at least
+// once over, at most places: in running text two letters some places apart are
+// the same about as often as two letters drawn at random from it (German 0.076),
+// so that a share of ZyklusAnteil or more at some distance is a cycle (a word or
+// a few letters over and over), whatever their letter groups score.
+bool Zyklisch(const std::uint8_t* b, std::size_t n)
+{
+    n = std::min(n, ZyklusProbe);
+    for (std::size_t p = 1; 2 * p <= n; ++p) {
+        std::size_t gleich = 0;
+        for (std::size_t i = 0; i + p < n; ++i)
+            gleich += b[i] == b[i + p];
+        if (gleich >= MindestGleiche && static_cast<double>(gleich) >= ZyklusAnteil * static_cast<double>(n - p))
+            return true;
+    }
+    return false;
+}
+
 // Whether a plain text repeats its groups of four letters as no real text does
-// (counted over its first few thousand letters).
+// (counted over its first few thousand letters), or runs in a cycle.
 bool Wiederholt(std::string_view klar)
 {
+    std::vector<std::uint8_t> buchstaben;
     std::vector<std::uint32_t> gruppen;
     std::uint32_t gruppe = 0;
-    std::size_t buchstaben = 0;
     for (const char c : klar) {
         if (!Codealgo::IstBuchstabe(c))
             continue;
+        buchstaben.push_back(static_cast<std::uint8_t>(Codealgo::Buchstabenwert(c)));
         gruppe = (gruppe * 26 + static_cast<std::uint32_t>(Codealgo::Buchstabenwert(c))) % (26 * 26 * 26 * 26);
-        if (++buchstaben >= 4)
+        if (buchstaben.size() >= 4)
             gruppen.push_back(gruppe);
-        if (buchstaben == ProbeBuchstaben)
+        if (buchstaben.size() == ProbeBuchstaben)
             break;
     }
-    if (gruppen.size() < 16)
-        return false;
-    std::sort(gruppen.begin(), gruppen.end());
-    const auto verschieden = static_cast<double>(std::unique(gruppen.begin(), gruppen.end()) - gruppen.begin());
-    return verschieden < VerschiedeneGruppen * static_cast<double>(gruppen.size());
+    if (gruppen.size() >= 16) {
+        std::vector<std::uint32_t> sortiert = gruppen;
+        std::sort(sortiert.begin(), sortiert.end());
+        const auto verschieden = static_cast<double>(std::unique(sortiert.begin(), sortiert.end()) - sortiert.begin());
+        if (verschieden < VerschiedeneGruppen * static_cast<double>(sortiert.size()))
+            return true;
+    }
+    return Zyklisch(buchstaben.data(), buchstaben.size());
 }
 
 struct Statistik {
@@ -196,21 +241,48 @@ bool Sprachlich(const Versuch& v)
 {
     if (v.wertung > v.bereich.hoch)
         return false;
-    // Below the usual range (a text of an odd kind) only a little, and with three
-    // times the margin over chance: far below it, a key is partly wrong.
-    if (v.wertung < v.bereich.tief &&
-        (v.wertung < v.bereich.tief - UnterDemBereich || v.Vorsprung() < 3 * Schwelle(v.laenge)))
+    const bool tief = v.wertung < v.bereich.tief;
+    if (v.verfahren == Chiffre::Caesar) {
+        // Caesar's 25 other shifts are what chance reaches with its keys on this
+        // very text, whatever letter groups the text has of its own. A shift is
+        // right or wrong for every letter at once: a text of an odd kind that
+        // scores below real text's usual range is read when it stands further
+        // clear of the other shifts.
+        // Far below the range the shifts' scores no longer spread evenly: a few
+        // letter groups that no language has decide, and random letters can stand
+        // clear of their other shifts too. A bit a letter below is allowed, and
+        // half a bit more for each spread that the gap goes beyond the one needed.
+        const double spreads = v.streuungBits > 0 ? v.rivaleBits / v.streuungBits : 0;
+        const double unter = UnterDemBereichCaesar + 0.5 * std::max(0.0, spreads - CaesarStreuungenTief);
+        if (v.wertung < v.bereich.tief - unter)
+            return false;
+        const double abstand = std::max(MindestBits, (tief ? CaesarStreuungenTief : CaesarStreuungen) * v.streuungBits);
+        return v.rivaleBits >= abstand && v.Vorsprung() >= Schwelle(v.laenge);
+    }
+    // Each column of a Vigenère key keeps the shares of its plain letters: columns
+    // more uniform than any language's letters (one letter over and over) are none.
+    if (v.verfahren == Chiffre::Vigenere && v.periodenIndex > HoechsterIndex)
         return false;
-    // Caesar's 25 other shifts are what chance reaches with its keys on this very
-    // text, whatever letter groups the text has of its own.
-    if (v.verfahren == Chiffre::Caesar && v.rivaleBits < std::max(MindestBits, CaesarStreuungen * v.streuungBits))
+    // Below the usual range (a text of an odd kind) only a little, and with three
+    // times the margin over chance: far below it, a key is partly wrong. A Vigenère
+    // key whose every letter stands far clear of the other 25 at its place is
+    // wrong in none of them, so it may lie further below.
+    const double unter = v.verfahren == Chiffre::Vigenere && v.rivaleBits >= KlarerRivale ? UnterDemBereichKlar
+                                                                                        : UnterDemBereich;
+    if (tief && (v.wertung < v.bereich.tief - unter || v.Vorsprung() < 3 * Schwelle(v.laenge)))
         return false;
     return v.Vorsprung() >= Schwelle(v.laenge);
 }
 
-// Whether no other key a step away reads about as well.
-bool Eindeutig(const Versuch& v)
+// Whether no other key a step away reads about as well, and a transposition's
+// columns are long enough to tell orders apart: a column of a few letters fits
+// beside many others, and orders that read in part then read as well as the true one.
+bool Eindeutig(const Versuch& v, std::size_t buchstaben, Form form)
 {
+    if (v.verfahren == Chiffre::Vertauschung && v.spalten > 0 &&
+        buchstaben / static_cast<std::size_t>(v.spalten) <
+            (form == Form::Woerter ? MindestZeilenMitLuecken : MindestZeilenOhneLuecken))
+        return false;
     return v.rivaleBits >= MindestRivale;
 }
 
@@ -235,7 +307,7 @@ public:
 
         // No language repeats its letters like this: one letter, two in turn, a
         // word over and over. Whatever key gives it, it is no language.
-        if (e.Belege.Koinzidenzindex > HoechsterIndex)
+        if (e.Belege.Koinzidenzindex > HoechsterIndex || Zyklisch(vorlage_.Buchstaben(), vorlage_.Probe()))
             return Ohne(e, Chiffre::Unbekannt, n < MindestUrteil ? Grund::ZuKurz : Grund::KeinePassung);
 
         const std::size_t m = vorlage_.Probe();
@@ -257,7 +329,7 @@ public:
             Merken(caesar, v);
         }
         Zufallsmessen(*caesar);
-        if (Sprachlich(*caesar) && Eindeutig(*caesar))
+        if (Sprachlich(*caesar) && Eindeutig(*caesar, n, vorlage_.Form_()))
             return Fertig(e, *caesar);
 
         const Statistik statistik = Messen(m);
@@ -298,7 +370,12 @@ public:
         for (const auto& angriff : angriffe) {
             Versuch v = angriff();
             Zufallsmessen(v);
-            if (Sprachlich(v) && Eindeutig(v))
+            // A key that reads a cycle out of the text (a transposed word over and
+            // over) shows the text is no language: no other cipher's reading of it
+            // is language either, however well it happens to score.
+            if (!v.schluessel.empty() && Zyklisch(ProbeKlartext(v).data(), vorlage_.Probe()))
+                return Ohne(e, Chiffre::Unbekannt, n < MindestUrteil ? Grund::ZuKurz : Grund::KeinePassung);
+            if (Sprachlich(v) && Eindeutig(v, n, vorlage_.Form_()))
                 return Fertig(e, v);
             if (Sprachlich(v) && !unsicher) // it reads, but another key reads about as well: too few letters
                 unsicher = v;
@@ -403,8 +480,9 @@ private:
             break;
         case Chiffre::Vigenere:
             // Each column keeps its letters: a key fits their shares whatever their order.
+            // Few letters give few keys' worth of chance per mixing: more mixings then.
             messen(
-                2, v.laenge,
+                std::clamp(static_cast<int>(VigenereMischbuchstaben / v.laenge), 2, 12), v.laenge,
                 [&](const Vorlage& g, const Bewerter& b) {
                     return VigenereBrechen(g, b, v.periode, ablauf_, v.periode).kosten;
                 },
@@ -491,6 +569,40 @@ private:
             Merken(bester, v);
         }
         return *bester;
+    }
+
+    // The sample's letters as an attempt's key decodes them.
+    std::vector<std::uint8_t> ProbeKlartext(const Versuch& v) const
+    {
+        const std::size_t m = vorlage_.Probe();
+        const std::uint8_t* code = vorlage_.Buchstaben();
+        std::vector<std::uint8_t> klar(m);
+        switch (v.verfahren) {
+        case Chiffre::Vertauschung: {
+            std::vector<std::uint8_t> rang;
+            for (const char c : v.schluessel)
+                rang.push_back(static_cast<std::uint8_t>(c - 'A'));
+            return Zeilenweise(vorlage_, rang, m);
+        }
+        case Chiffre::Schluesselwort:
+            return Klar(Entschluesselungsalphabet(v.schluessel), m);
+        case Chiffre::Caesar:
+        case Chiffre::Vigenere: {
+            std::vector<int> schritte;
+            if (v.verfahren == Chiffre::Caesar)
+                schritte.push_back(std::stoi(v.schluessel) % 26);
+            else
+                for (const char c : v.schluessel)
+                    schritte.push_back(c - 'A');
+            for (std::size_t i = 0; i < m; ++i)
+                klar[i] = static_cast<std::uint8_t>((code[i] + 26 - schritte[i % schritte.size()]) % 26);
+            return klar;
+        }
+        case Chiffre::OneTimePad:
+        case Chiffre::Unbekannt:
+            break;
+        }
+        return {code, code + m};
     }
 
     std::vector<std::uint8_t> Klar(const std::array<std::uint8_t, 26>& zuordnung, std::size_t m) const
