@@ -187,6 +187,34 @@ const std::string Klassenfahrt =
     "im Park unsere Brote, und am Nachmittag zeigte uns eine Foersterin, wie man Baeume an ihren Blaettern "
     "erkennt. Alle waren am Abend muede, aber froh.";
 
+// Umlauts and sharp s (Windows-1252) written out, as on an A-Z keyboard.
+std::string Ausgeschrieben(const std::string& s)
+{
+    std::string o;
+    for (const char c : s)
+        switch (static_cast<unsigned char>(c)) {
+        case 0xE4: o += "ae"; break;
+        case 0xF6: o += "oe"; break;
+        case 0xFC: o += "ue"; break;
+        case 0xC4: o += "Ae"; break;
+        case 0xD6: o += "Oe"; break;
+        case 0xDC: o += "Ue"; break;
+        case 0xDF: o += "ss"; break;
+        default: o += c;
+        }
+    return o;
+}
+
+// Letters drawn evenly from A to Z.
+std::string ZufallsBuchstaben(std::size_t n, unsigned saat)
+{
+    std::mt19937 zufall(saat);
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s += static_cast<char>('A' + zufall() % 26);
+    return s;
+}
+
 // Letters drawn one by one with German's shares: no word, but a language's letters.
 std::string DeutscheBuchstaben(std::size_t n, unsigned saat)
 {
@@ -216,6 +244,15 @@ TEST(Analyse, VerdictOnShortTexts)
     };
     const std::string clientServer =
         ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 100);
+    const std::string heimspiel = ProsaAb("test-deutsch.txt", "Heimspiel in Harvard.", 20);
+    const std::string hauptserver =
+        ProsaAb("test-englisch-debian-edu.txt", "on the main server, and changing the DNS configuration", 150);
+    const std::string festplatten = Ausgeschrieben(ProsaAb("test-deutsch.txt", "mit den Computern", 150));
+    const std::string filter = ProsaAb("test-englisch-gimp.txt", "are not to be confused with the filters", 150);
+    const std::string dialog = ProsaAb("test-deutsch-gimp.txt", "Wenn Sie den Dialog aufrufen", 200);
+    const std::string bereit = ProsaAb("test-deutsch-debian-edu.txt", "von Debian bereit, die eine gebrauchsfertige", 40);
+    const std::string kantenerkennung =
+        ProsaAb("test-deutsch-gimp.txt", "verwendet zur Kantenerkennung die zweite Ableitung", 60);
     const std::string vigenereDe = Prosa(Sprache::Deutsch, 80000, 200);
     const std::string vigenereEn = Prosa(Sprache::Englisch, 80000, 200);
     const std::vector<Case> cases = {
@@ -265,6 +302,45 @@ TEST(Analyse, VerdictOnShortTexts)
          false, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(clientServer)},
         // Letters that read as nothing, too few to tell what they are.
         {"45 random letters", "QXZVJ KWPQY ZXVBN MQWKZ JXQVP LMRTS OAEDB YUCWF GHIJN", false, Chiffre::Unbekannt, ""},
+        // Twelve letters that a key of two letters reads as something: no further
+        // above what it reads in the same letters mixed than chance goes.
+        {"12 letters, a short key", "HSDBD LZCDQLK", false, Chiffre::Unbekannt, ""},
+        {"12 letters, a short key, once more", "HABALBZOBG TO", false, Chiffre::Unbekannt, ""},
+        // As many, with the room for a keyword or a long Vigenère key to fit them.
+        {"150 random letters", FuenferGruppen(ZufallsBuchstaben(150, 5)), false, Chiffre::Unbekannt, "", 0, false,
+         {Chiffre::Caesar, Chiffre::Schluesselwort, Chiffre::Vertauschung}},
+        // A name and a short sentence: below the usual range of real text, but its
+        // shift stands far clear of the other 25.
+        {"Caesar, below the usual range", Codealgo::Caesar_Umsetzen(heimspiel, Codierrichtung::Codieren, 11), true,
+         Chiffre::Caesar, "11"},
+        // Without word gaps a transposition turned round by a few columns, or read
+        // with twice as many, reads nearly as well: broken only with the true text.
+        {"groups, Vertauschung turned round",
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(hauptserver), Codierrichtung::Codieren, "SLOB"), true,
+         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(hauptserver)},
+        {"groups, Vertauschung read with twice the columns",
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(festplatten), Codierrichtung::Codieren, "STOERUNG"), true,
+         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(festplatten)},
+        {"groups, Vertauschung turned round, once more",
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(filter), Codierrichtung::Codieren, "DKNEYMARVPEWLLROJ"), true,
+         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(filter)},
+        {"groups, Vertauschung read with twice the columns, once more",
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(dialog), Codierrichtung::Codieren, "RKTNXMRV"), true,
+         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(dialog)},
+        // Nineteen columns of three letters, nine of four: many orders read in part.
+        {"Vertauschung, columns of three letters",
+         Codealgo::Vertauschung_Umsetzen(kantenerkennung, Codierrichtung::Codieren, "WOCHENTAGLETZTESMAL"), false,
+         Chiffre::Vertauschung, ""},
+        {"Vertauschung, columns of four letters",
+         Codealgo::Vertauschung_Umsetzen(bereit, Codierrichtung::Codieren, "XZSBKPGDA"), false, Chiffre::Vertauschung,
+         ""},
+        // A word over and over, transposed; a letter over and over, coded with a
+        // key of seven: cycles, however well a reading scores.
+        {"a word over and over, transposed",
+         Codealgo::Vertauschung_Umsetzen("DELORES DELORESDELORES DELORESDELORES ", Codierrichtung::Codieren, "TOMATE"),
+         false, Chiffre::Unbekannt, ""},
+        {"a letter over and over, Vigenere", Codealgo::Vigenere_Umsetzen(Mal("E", 22), Codierrichtung::Codieren, "ZITRONE"),
+         false, Chiffre::Unbekannt, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
