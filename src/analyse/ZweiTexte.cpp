@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace Analyse {
 
@@ -139,8 +140,8 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
     double bester = -1e300;
     for (const Sprache s1 : Sprachen)
         for (const Sprache s2 : Sprachen) {
-            wahl.modell1 = &Paarmodell::Von(s1);
-            wahl.modell2 = &Paarmodell::Von(s2);
+            wahl.modell1 = &Gruppenmodell::Von(s1);
+            wahl.modell2 = &Gruppenmodell::Von(s2);
             const double verbund = Suchen(wahl).verbund;
             if (verbund > bester) {
                 bester = verbund;
@@ -151,8 +152,8 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
 
     auftrag.n = n;
     auftrag.breite = Breite;
-    auftrag.modell1 = &Paarmodell::Von(p.Sprache1);
-    auftrag.modell2 = &Paarmodell::Von(p.Sprache2);
+    auftrag.modell1 = &Gruppenmodell::Von(p.Sprache1);
+    auftrag.modell2 = &Gruppenmodell::Von(p.Sprache2);
     const Suchergebnis e = Suchen(auftrag);
     p.Beleg = e.beleg;
     p.Sicherheit = e.sicherheit;
@@ -178,14 +179,16 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
 }
 
 // -log2 of the probability of a piece of text (letters 0..25, Grenze for a gap)
-// after three gaps, under a language.
-double Kosten(const std::vector<int>& symbole, const Paarmodell& modell)
+// after word gaps, under a language.
+double Kosten(const std::vector<int>& symbole, const Gruppenmodell& modell)
 {
-    std::uint32_t kontext = StartKontext;
+    std::uint8_t kontext[Gruppenmodell::Kontextlaenge];
+    std::fill(std::begin(kontext), std::end(kontext), static_cast<std::uint8_t>(Grenze));
     double bits = 0;
     for (const int s : symbole) {
-        bits -= std::log2(modell.Symbol()[kontext * Symbole + static_cast<std::uint32_t>(s)]);
-        kontext = (kontext % (Symbole * Symbole)) * Symbole + static_cast<std::uint32_t>(s);
+        bits -= std::log2(modell.Wahrscheinlichkeit(kontext, s));
+        std::copy(std::begin(kontext) + 1, std::end(kontext), std::begin(kontext));
+        kontext[Gruppenmodell::Kontextlaenge - 1] = static_cast<std::uint8_t>(s);
     }
     return bits;
 }
@@ -252,7 +255,7 @@ std::vector<Wortstelle> WortStellen(const std::string& Codetext1, const std::str
                 symbole.push_back(Grenze);
             double bits = 1e300;
             for (const Sprache sprache : Sprachen)
-                bits = std::min(bits, Kosten(symbole, Paarmodell::Von(sprache)));
+                bits = std::min(bits, Kosten(symbole, Gruppenmodell::Von(sprache)));
             w.Bewertung = -bits / static_cast<double>(k);
             stellen.push_back(w);
         }
