@@ -128,6 +128,14 @@ struct Paar {
     // The share of letters the texts found are expected to have right (0 to 1),
     // from how clearly each letter won over the other letters possible there.
     double Sicherheit = 0;
+    // The Sicherheit a pair of n common letters needs to be called broken. The
+    // search is surer of itself than it is right (on 1,200 held-out pairs of 100
+    // to 300 letters a Sicherheit of 0.95 to 0.96 came with 94 % right on average,
+    // 12 % of them below 90 %; 0.96 to 0.97 with 95 %, 2.6 % below 90 %), and
+    // more so on short texts. From 0.96 + 1/n on, 3 of the 483 pairs called broken
+    // had fewer than 90 % of their letters right (0.6 %; 0.95 + 2.5/n let 0.8 %
+    // through, 0.95 + 1/n 1.3 %).
+    static double SicherheitSchwelle(std::size_t n) { return 0.96 + 1.0 / static_cast<double>(n); }
 };
 
 // A guessed word (its letters A–Z; other characters are word gaps, umlauts are

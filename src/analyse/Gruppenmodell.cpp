@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
@@ -95,10 +96,12 @@ float Verteilen(const float* kuerzer, Folgerliste& folger)
         kurz += kuerzer[s];
     }
     const double uebrig = 1 - kurz;  // what the shorter context gives the other symbols
-    if (uebrig <= 1e-9) {            // every symbol kept
+    if (uebrig < 1e-6) {
+        // (Nearly) every symbol kept: the others keep the shorter context's shares,
+        // and the followers share the rest.
         for (auto& f : folger)
-            f.second = static_cast<float>(f.second / gesehen);
-        return 0;
+            f.second = static_cast<float>(f.second * (1 - std::max(0.0, uebrig)) / gesehen);
+        return 1;
     }
     const double mindestens = 1e-3 * uebrig;
     double frei = 1 - gesehen;
