@@ -3,7 +3,8 @@
 // English); per row how often both texts came back right enough, how often a pair
 // was called broken, and with how few letters right; pairs that share no pad (two
 // pads, a text and random letters, two identical coded texts), which must never be
-// called broken; the times, 10,000 letters, and how soon a search stops when cancelled.
+// called broken; the times, 10,000 letters, how soon a search stops when cancelled,
+// and how long the letter-group models take to unpack on first use.
 //
 //   build/bench/bench_zweitexte [--rows=TEXT] [--count=N] [--lang=de,en,mix] [--seed=N] [--show] [--dump]
 //
@@ -14,6 +15,7 @@
 // The times are those of the thread that searches (CPU time), and on the clock.
 #include "Analyse.h"
 #include "Codealgo.h"
+#include "Gruppenmodell.h"
 #include "Probestrom.h"
 
 #include <algorithm>
@@ -303,6 +305,13 @@ int main(int argc, char** argv)
     if (sprachen.find("mix") != std::string::npos)
         teile.push_back({"mix", &de1, &en2});
 
+    // The letter-group models are unpacked on their first use, here.
+    for (const Analyse::Sprache sprache : {Analyse::Sprache::Deutsch, Analyse::Sprache::Englisch}) {
+        const auto start = Clock::now();
+        (void)Analyse::Intern::Gruppenmodell::Von(sprache);
+        std::printf("letter groups of %s unpacked on first use: %.0f ms\n", Analyse::Name(sprache).c_str(),
+                    1e3 * std::chrono::duration<double>(Clock::now() - start).count());
+    }
     if (lang)
         Lang(de1);
     std::printf("\n%-26s %-4s %5s  %8s  %6s  %8s  %9s %9s %9s\n", "row", "lang", "pairs", "goal met", "broken",
