@@ -3,15 +3,19 @@
 // English); per row how often both texts came back right enough, how often a pair
 // was called broken, and with how few letters right; pairs that share no pad (two
 // pads, a text and random letters, two identical coded texts), which must never be
-// called broken; the times, 10,000 letters, and how soon a search stops when cancelled.
+// called broken; the times, 10,000 letters, how soon a search stops when cancelled,
+// and how long the letter-group models take to unpack on first use.
 //
-//   build/bench/bench_zweitexte [--rows=TEXT] [--count=N] [--lang=de,en,mix] [--seed=N] [--show]
+//   build/bench/bench_zweitexte [--rows=TEXT] [--count=N] [--lang=de,en,mix] [--seed=N] [--show] [--dump]
 //
 // --count sets the pairs per cell (default 200; the rows without a shared pad run
-// twice as many), --show prints the pairs called broken with fewer than 90 % right.
+// twice as many), --show prints the pairs called broken with fewer than 90 % right,
+// --dump a line per pair ("pair", row, language, letters, Beleg, Sicherheit, share
+// right, broken) for setting the verdict's thresholds.
 // The times are those of the thread that searches (CPU time), and on the clock.
 #include "Analyse.h"
 #include "Codealgo.h"
+#include "Gruppenmodell.h"
 #include "Probestrom.h"
 
 #include <algorithm>
@@ -36,6 +40,7 @@ using Codealgo::Codierrichtung;
 using Clock = std::chrono::steady_clock;
 
 bool zeigen = false;
+bool auflisten = false;
 
 double Rechenzeit()
 {
@@ -195,10 +200,14 @@ void Reihe(const Zeile& z, const Sprachen& s, int anzahl, std::uint64_t saat, Su
         rechenzeiten.push_back(Rechenzeit() - rechnen);
         zeiten.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         gebrochen += p.Gebrochen;
+        const std::size_t gemeinsam = std::min(n1, n2);
+        const double r = ohneBlock ? 0
+                                   : std::min(Richtig(klar1, p.Klartext1, gemeinsam), Richtig(klar2, p.Klartext2, gemeinsam));
+        if (auflisten)
+            std::printf("pair\t%s\t%s\t%zu\t%.2f\t%.5f\t%.4f\t%d\n", z.name, s.name, gemeinsam, p.Beleg, p.Sicherheit, r,
+                        p.Gebrochen ? 1 : 0);
         if (ohneBlock)
             continue;
-        const std::size_t gemeinsam = std::min(n1, n2);
-        const double r = std::min(Richtig(klar1, p.Klartext1, gemeinsam), Richtig(klar2, p.Klartext2, gemeinsam));
         anteile.push_back(r);
         erfuellt += r >= z.anteil && (p.Gebrochen || !z.gebrochen);
         if (p.Gebrochen && r < 0.90) {
@@ -274,10 +283,12 @@ int main(int argc, char** argv)
             saat = std::strtoull(a.c_str() + 7, nullptr, 10);
         else if (a == "--show")
             zeigen = true;
+        else if (a == "--dump")
+            auflisten = true;
         else if (a == "--no-long")
             lang = false;
         else {
-            std::fprintf(stderr, "usage: %s [--rows=TEXT] [--count=N] [--lang=de,en,mix] [--seed=N] [--show] [--no-long]\n",
+            std::fprintf(stderr, "usage: %s [--rows=TEXT] [--count=N] [--lang=de,en,mix] [--seed=N] [--show] [--dump] [--no-long]\n",
                          argv[0]);
             return 2;
         }
@@ -294,6 +305,13 @@ int main(int argc, char** argv)
     if (sprachen.find("mix") != std::string::npos)
         teile.push_back({"mix", &de1, &en2});
 
+    // The letter-group models are unpacked on their first use, here.
+    for (const Analyse::Sprache sprache : {Analyse::Sprache::Deutsch, Analyse::Sprache::Englisch}) {
+        const auto start = Clock::now();
+        (void)Analyse::Intern::Gruppenmodell::Von(sprache);
+        std::printf("letter groups of %s unpacked on first use: %.0f ms\n", Analyse::Name(sprache).c_str(),
+                    1e3 * std::chrono::duration<double>(Clock::now() - start).count());
+    }
     if (lang)
         Lang(de1);
     std::printf("\n%-26s %-4s %5s  %8s  %6s  %8s  %9s %9s %9s\n", "row", "lang", "pairs", "goal met", "broken",

@@ -81,8 +81,9 @@ Paarfall EinBlock(Sprache s1, std::size_t von1, std::size_t n1, Sprache s2, std:
     return f;
 }
 
-// Two texts of one pad: the difference is recognised, most letters come back, and
-// the texts and the pad fit together as the One Time Pad's own rule has it.
+// Two texts of one pad: the difference is recognised, most letters come back (a
+// pair called broken has nearly all), and the texts and the pad fit together as the
+// One Time Pad's own rule has it.
 TEST(ZweiTexte, RecoversTwoTextsOfOnePad)
 {
     struct Fall {
@@ -110,8 +111,10 @@ TEST(ZweiTexte, RecoversTwoTextsOfOnePad)
         EXPECT_EQ(e.Gebrochen, e.Grund_ == Paar::Grund::Keiner);
         EXPECT_EQ(e.Sprache1, f.s1);
         EXPECT_EQ(e.Sprache2, f.s2);
-        EXPECT_GE(Gleich(e.Klartext1, Gross(p.klar1), n), 0.75);
-        EXPECT_GE(Gleich(e.Klartext2, Gross(p.klar2), n), 0.75);
+        const double richtig = std::min(Gleich(e.Klartext1, Gross(p.klar1), n), Gleich(e.Klartext2, Gross(p.klar2), n));
+        EXPECT_GE(richtig, 0.85);
+        // Called broken only when it is: at least 90 % of the letters right.
+        EXPECT_TRUE(!e.Gebrochen || richtig >= 0.9) << richtig;
         // The pad found decodes each coded text to its plain text found, as the One
         // Time Pad's own rule does; letters past the common ones have no partner and
         // stay as coded (a pad letter A leaves them).

@@ -128,6 +128,20 @@ struct Paar {
     // The share of letters the texts found are expected to have right (0 to 1),
     // from how clearly each letter won over the other letters possible there.
     double Sicherheit = 0;
+    // The Sicherheit a pair of n common letters needs to be called broken. The
+    // search is surer of itself than it is right (on 2,800 held-out pairs of 100 to
+    // 300 letters a Sicherheit of 0.95 to 0.96 came with 94 % right on average, 12 %
+    // of them below 90 %; 0.96 to 0.97 with 95 %, 3 % below 90 %), and much more so
+    // on short texts: there, pairs with fewer than 90 % right reached 0.987, while
+    // at 150 letters and more none came above 0.96. Hence 0.962 and a margin that
+    // falls with the square of the length: of the pairs called broken so, 2 of 839
+    // (0.24 %) had fewer than 90 % right; 0.96 + 1/n let 7 of 1,132 through (0.6 %,
+    // all of 100 letters), for hardly more pairs of 300 letters called broken.
+    static double SicherheitSchwelle(std::size_t n)
+    {
+        const double l = static_cast<double>(n);
+        return 0.962 + 200.0 / (l * l);
+    }
 };
 
 // A guessed word (its letters A–Z; other characters are word gaps, umlauts are

@@ -5,14 +5,15 @@
 // The idea follows Mason, Watkins, Eisner and Stubblefield, "A Natural Language
 // Approach to Automated Cryptanalysis of Two-time Pads" (ACM CCS 2006): a search
 // over the whole texts, each step one letter of text 1 (the letter of text 2 is then
-// given by the difference), scored by both texts' n-gram models. Here the letters
-// run mod 26, each text's word gaps are known and scored, and a beam of the likeliest
-// histories is kept (forward and backward sums over it), so that each letter is the
-// likeliest at its place and the sum over all histories weighs the evidence.
+// given by the difference), scored by both texts' n-gram models (here each symbol
+// after the six before it: Gruppenmodell.h). The letters run mod 26, each text's
+// word gaps are known and scored, and a beam of the likeliest histories is kept
+// (forward and backward sums over it), so that each letter is the likeliest at its
+// place and the sum over all histories weighs the evidence.
 #pragma once
 
 #include "Analyse.h"
-#include "Sprachmodell.h"
+#include "Gruppenmodell.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,28 +34,12 @@ struct Buchstabenfolge {
 };
 Buchstabenfolge Buchstaben_lesen(std::string_view text);
 
-// One language's quadgram costs as probabilities: of each symbol after its three
-// before (normalised over the 27 symbols), and of each letter where a letter is
-// known to come (normalised over the 26 letters).
-class Paarmodell {
-public:
-    static const Paarmodell& Von(Sprache sprache);
-
-    const float* Symbol() const { return symbol_.data(); }
-    const float* Buchstabe() const { return buchstabe_.data(); }
-
-private:
-    explicit Paarmodell(const Sprachmodell& modell);
-    std::vector<float> symbol_;
-    std::vector<float> buchstabe_;
-};
-
 struct Suchauftrag {
     const Buchstabenfolge* text1 = nullptr;
     const Buchstabenfolge* text2 = nullptr;
     std::size_t n = 0;  // the common letters searched (at most the shorter text's)
-    const Paarmodell* modell1 = nullptr;
-    const Paarmodell* modell2 = nullptr;
+    const Gruppenmodell* modell1 = nullptr;
+    const Gruppenmodell* modell2 = nullptr;
     std::vector<std::int8_t> fest;  // for each place the letter of text 1 fixed there, or -1 (may be empty)
     std::size_t breite = 1000;      // histories kept per place
     bool rueckwaerts = true;        // false: only the sums (for choosing the languages)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace Analyse {
 
@@ -21,28 +22,25 @@ constexpr std::size_t MindestBuchstaben = 20;
 // texts, the plain texts are (nearly) the same there, and any text fits them.
 // Two texts of a language agree at about 7 % of their places.
 constexpr double GleichAnteil = 0.5;
-// The odds (log2) that the difference needs before the pair is taken for one pad.
-// Two pads give a difference of random letters; the sum over all pairs of texts is a
-// likelihood ratio, which under random letters reaches 2^20 in fewer than one of
-// 2^20 pairs (Markov's inequality); 2 bits more for choosing among four pairs of
-// languages. The search sums over the histories it keeps only, so the odds it
-// gives are never more than the true ones. (Tables counted from several kinds of
-// prose fit any one text less closely than a table of its own kind: 300 letters
-// of one pad give 25 to 50 bits, not the 100 and more such a table gave.)
+// The odds (log2) that the difference needs before the pair is taken for one pad:
+// Paar::BelegSchwelle. Two pads give a difference of random letters; the sum over
+// all pairs of texts is a likelihood ratio whose mean under random letters is 1
+// (each context's 26 letters sum to 1 in the model), so it reaches 2^20 in fewer
+// than one of 2^20 pairs (Markov's inequality); 2 bits more for choosing among four
+// pairs of languages. The search sums over the histories it keeps only, so the
+// odds it gives are never more than the true ones. Measured on 1,200 held-out
+// pairs without one pad (two pads, a text and random letters; 100 to 400 letters),
+// the highest was -66 bits: the bound is far from reached. Pairs of one pad give
+// what their two texts' letters have over random letters together: 300 letters
+// each a median of 134 bits, 100 letters 48, with one in ten below 37 and 7 bits
+// (texts of names, lists or code read like no language and fall short).
 constexpr double BelegSchwelle = Paar::BelegSchwelle;
-// The mean probability of the letters found that a pair needs to be called broken:
-// 0.95, and more for short texts, whose few letters make that mean less sure (on
-// held-out prose of 100 letters a mean of 0.95 to 0.967 still came with 82 to 89 %
-// of the letters right now and then).
-double SicherheitSchwelle(std::size_t n)
-{
-    return 0.95 + 2.5 / static_cast<double>(n);
-}
 // Histories kept per place, and for choosing the languages on the first letters.
-// More histories bring the odds summed over them nearer the true ones: 500 kept
-// gave 22 to 28 bits for pairs of 150 to 300 letters, 1000 gave 25 to 34, 4000
-// only 1 to 4 more.
-constexpr std::size_t Breite = 1000;
+// With letter groups of seven, 300, 500, 1,000 and 3,000 histories found the same
+// share of letters right (on 400 held-out pairs 500 and 1,000 differed by less than
+// one pair in a hundred either way); fewer histories are only surer of themselves,
+// which Paar::SicherheitSchwelle was measured for.
+constexpr std::size_t Breite = 500;
 constexpr std::size_t SprachProbe = 200, SprachBreite = 200;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
@@ -139,8 +137,8 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
     double bester = -1e300;
     for (const Sprache s1 : Sprachen)
         for (const Sprache s2 : Sprachen) {
-            wahl.modell1 = &Paarmodell::Von(s1);
-            wahl.modell2 = &Paarmodell::Von(s2);
+            wahl.modell1 = &Gruppenmodell::Von(s1);
+            wahl.modell2 = &Gruppenmodell::Von(s2);
             const double verbund = Suchen(wahl).verbund;
             if (verbund > bester) {
                 bester = verbund;
@@ -151,8 +149,8 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
 
     auftrag.n = n;
     auftrag.breite = Breite;
-    auftrag.modell1 = &Paarmodell::Von(p.Sprache1);
-    auftrag.modell2 = &Paarmodell::Von(p.Sprache2);
+    auftrag.modell1 = &Gruppenmodell::Von(p.Sprache1);
+    auftrag.modell2 = &Gruppenmodell::Von(p.Sprache2);
     const Suchergebnis e = Suchen(auftrag);
     p.Beleg = e.beleg;
     p.Sicherheit = e.sicherheit;
@@ -170,7 +168,7 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
         p.Grund_ = Paar::Grund::ZuKurz;
     else if (p.Beleg < BelegSchwelle)
         p.Grund_ = Paar::Grund::NichtDerselbeBlock;
-    else if (p.Sicherheit < SicherheitSchwelle(n))
+    else if (p.Sicherheit < Paar::SicherheitSchwelle(n))
         p.Grund_ = Paar::Grund::Unsicher;
     else
         p.Gebrochen = true;
@@ -178,14 +176,16 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
 }
 
 // -log2 of the probability of a piece of text (letters 0..25, Grenze for a gap)
-// after three gaps, under a language.
-double Kosten(const std::vector<int>& symbole, const Paarmodell& modell)
+// after word gaps, under a language.
+double Kosten(const std::vector<int>& symbole, const Gruppenmodell& modell)
 {
-    std::uint32_t kontext = StartKontext;
+    std::uint8_t kontext[Gruppenmodell::Kontextlaenge];
+    std::fill(std::begin(kontext), std::end(kontext), static_cast<std::uint8_t>(Grenze));
     double bits = 0;
     for (const int s : symbole) {
-        bits -= std::log2(modell.Symbol()[kontext * Symbole + static_cast<std::uint32_t>(s)]);
-        kontext = (kontext % (Symbole * Symbole)) * Symbole + static_cast<std::uint32_t>(s);
+        bits -= std::log2(modell.Wahrscheinlichkeit(kontext, s));
+        std::copy(std::begin(kontext) + 1, std::end(kontext), std::begin(kontext));
+        kontext[Gruppenmodell::Kontextlaenge - 1] = static_cast<std::uint8_t>(s);
     }
     return bits;
 }
@@ -252,7 +252,7 @@ std::vector<Wortstelle> WortStellen(const std::string& Codetext1, const std::str
                 symbole.push_back(Grenze);
             double bits = 1e300;
             for (const Sprache sprache : Sprachen)
-                bits = std::min(bits, Kosten(symbole, Paarmodell::Von(sprache)));
+                bits = std::min(bits, Kosten(symbole, Gruppenmodell::Von(sprache)));
             w.Bewertung = -bits / static_cast<double>(k);
             stellen.push_back(w);
         }

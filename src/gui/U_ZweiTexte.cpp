@@ -190,8 +190,10 @@ QString TF_ZweiTexte::Begruendung(const Paar& p)
                                  "als zu %2 (ab %3 Bit gälte der Block als derselbe).")
                       .arg(Zahl(p.Beleg, 0), paar, Zahl(Paar::BelegSchwelle, 0));
     saetze << QStringLiteral("Sicherheit: Etwa %1 % der gefundenen Buchstaben dürften stimmen; „gebrochen“ heißt "
-                             "ein Paar ab 95 %, bei kurzen Texten ab etwas mehr.")
-                  .arg(Zahl(100 * p.Sicherheit, 0));
+                             "ein Paar von %2 Buchstaben ab %3 %.")
+                  .arg(Zahl(100 * p.Sicherheit, 0))
+                  .arg(n)
+                  .arg(Zahl(100 * Paar::SicherheitSchwelle(n), 1));
     return saetze.join(QLatin1Char(' '));
 }
 

@@ -71,9 +71,9 @@ class ZweiTexteCommandsTest : public GuiTestBase {
     Q_OBJECT
 private slots:
     // Two texts coded with one pad and saved as .cod files: the second is opened
-    // from another folder, which the exchange files do not follow; a guessed word
-    // is fixed where it fits and brings more letters right; "Übernehmen" saves the
-    // pad found and decodes the coded pane with it.
+    // from another folder, which the exchange files do not follow; both are read;
+    // a guessed word is fixed where it fits and stands there; "Übernehmen" saves
+    // the pad found, which is the pad, and the plain pane then holds text 1.
     void guessedWordThenTakeOver()
     {
         UseRealDialogs({TDialogKind::Form});
@@ -97,10 +97,9 @@ private slots:
 
         QString verdictBefore, verdictAfter, hint, firstPlace;
         bool takeOverEnabled = false;
-        QByteArray padFound, text1Found, text2Before, text2After;
+        QByteArray padFound, text1Found, text2After;
         WhenModal<TF_ZweiTexte>([&](TF_ZweiTexte* w) {
             verdictBefore = w->L_Urteil->text();
-            text2Before = QByteArray::fromStdString(w->Gefunden().Klartext2);
             // "Leuten" fits at some places of the texts; the one in text 2 at its 157th letter is right.
             w->E_Wort->setFocus();
             TypeText(w->E_Wort, QStringLiteral("Leuten"));
@@ -144,24 +143,22 @@ private slots:
         // The second text's folder did not become the exchange files' folder.
         QCOMPARE(Canonical(QDir::currentPath()), f.Dir());
 
-        QVERIFY2(verdictBefore.contains(QStringLiteral("demselben Block")), qPrintable(verdictBefore));
-        QVERIFY2(verdictAfter.contains(QStringLiteral("demselben Block")), qPrintable(verdictAfter));
+        // Read and called broken at once, and again with the word fixed.
+        const QString gebrochen = QStringLiteral("Beide Texte lesen sich wie Deutsch: Sie wurden mit demselben Block codiert.");
+        QCOMPARE(verdictBefore, gebrochen);
+        QCOMPARE(verdictAfter, gebrochen);
         QCOMPARE(hint, QString());
         QVERIFY(takeOverEnabled);
         QVERIFY2(firstPlace.startsWith(QStringLiteral("„LEUTEN“ in Text ")), qPrintable(firstPlace));
-        // The word stands where it was fixed, and more of text 2 is right than before.
+        // The word stands where it was fixed; text 2 is right as far as text 1 reaches.
         QVERIFY2(text2After.contains("ALLEN LEUTEN EINE"), text2After.constData());
-        const auto right = [&](const QByteArray& found) {
-            int n = 0;
-            for (qsizetype i = 0; i < found.size() && i < klar2.size(); ++i)
-                n += found[i] == (klar2[i] >= 'a' && klar2[i] <= 'z' ? char(klar2[i] - 32) : klar2[i]);
-            return n;
-        };
-        QVERIFY2(right(text2After) > right(text2Before), text2After.constData());
-        // The pad saved is the pad found, as far as text 1 reaches, and the plain
-        // pane holds text 1 decoded with it through the exchange files.
-        QCOMPARE(padFound.size(), 216);
+        QCOMPARE(Buchstaben(text2After).left(216), Buchstaben(klar2).left(216));
+        // The pad saved is the pad the texts were coded with, as far as text 1
+        // reaches, and the plain pane holds text 1, decoded with it through the
+        // exchange files.
+        QCOMPARE(padFound, block.left(216));
         QCOMPARE(Buchstaben(ReadAll(f.File(QStringLiteral("gefunden.otp")))), padFound);
+        QCOMPARE(QByteArray::fromStdString(f.Form.M_Klartext->Text()), klar1.toUpper());
         QCOMPARE(QByteArray::fromStdString(f.Form.M_Klartext->Text()), text1Found);
         QCOMPARE(ReadAll(f.File(QStringLiteral("Klar.tmp"))), text1Found);
         QVERIFY(!f.Form.IsKlarGeaendert());
@@ -169,7 +166,8 @@ private slots:
     }
 
     // With no coded text, the window opens at once; "Beispiel" (Alt+B) codes two
-    // texts with one fresh pad and reads them; Esc closes and nothing has changed.
+    // texts with one fresh pad, reads them and calls them broken; Esc closes and
+    // nothing has changed.
     void exampleIsRead()
     {
         UseRealDialogs({TDialogKind::Form});
@@ -177,6 +175,7 @@ private slots:
         CipherWindow f;
         const State before = f.Snap();
         QString verdictEmpty, verdict, hint, block;
+        QByteArray text1, text2;
         bool broken = false, takeOver = true, closed = false;
         WhenModal<TF_ZweiTexte>([&](TF_ZweiTexte* w) {
             if (!QTest::qWaitFor([w] {
@@ -191,6 +190,8 @@ private slots:
             hint = w->L_Hinweis->text();
             block = w->E_Block->text();
             broken = w->Gefunden().Gebrochen;
+            text1 = QByteArray::fromStdString(w->Gefunden().Klartext1);
+            text2 = QByteArray::fromStdString(w->Gefunden().Klartext2);
             takeOver = w->B_Uebernehmen->isEnabled();
             QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
             closed = !w->isVisible();
@@ -199,11 +200,21 @@ private slots:
         QCOMPARE(Failures(), QStringList());
         QCOMPARE(verdictEmpty, QStringLiteral("Der codierte Text enthält keine Buchstaben. „Beispiel“ zeigt zwei Texte, "
                                               "die mit demselben Block codiert sind."));
-        // Most of the example's letters come back, but not so surely that the program
-        // claims to have read it: a guessed word would bring it further.
-        QCOMPARE(verdict, QStringLiteral("Die beiden Texte wurden wohl mit demselben Block codiert, sind aber noch "
-                                         "nicht sicher gelesen. Ein vermutetes Wort hilft weiter."));
-        QVERIFY(!broken);
+        // The example is read and called broken: nearly every letter of both texts
+        // is right (those of text 2 past text 1's end have no partner).
+        QCOMPARE(verdict, QStringLiteral("Beide Texte lesen sich wie Deutsch: Sie wurden mit demselben Block codiert."));
+        QVERIFY(broken);
+        const QByteArray beispiel1 = Buchstaben(Cp1252::Encode(QString::fromUtf8(BeispielText1)).c_str());
+        const QByteArray beispiel2 = Buchstaben(Cp1252::Encode(QString::fromUtf8(BeispielText2)).c_str());
+        QCOMPARE(Buchstaben(text1).size(), beispiel1.size());
+        const auto richtig = [&](const QByteArray& gefunden, const QByteArray& klar) {
+            int n = 0;
+            for (qsizetype i = 0; i < beispiel1.size(); ++i)
+                n += gefunden.at(i) == klar.at(i);
+            return double(n) / double(beispiel1.size());
+        };
+        QVERIFY2(richtig(Buchstaben(text1), beispiel1) >= 0.95, text1.constData());
+        QVERIFY2(richtig(Buchstaben(text2), beispiel2) >= 0.95, text2.constData());
         // 242 letters in text 1: 48 groups of five and two letters.
         QCOMPARE(block.size(), 242 + 48);
         QVERIFY(!takeOver);
