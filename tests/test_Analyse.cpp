@@ -288,6 +288,13 @@ TEST(Analyse, VerdictOnShortTexts)
         {"Tomate, 70 letters",
          Codealgo::Vertauschung_Umsetzen(Prosa(Sprache::Deutsch, 88000, 70), Codierrichtung::Codieren, "Tomate"),
          true, Chiffre::Vertauschung, "EDCAFB"},
+        // Pangrams: letters far from German's shares, which a transposition keeps all the same.
+        {"pangrams, Vertauschung",
+         Codealgo::Vertauschung_Umsetzen("Franz jagt im komplett verwahrlosten Taxi quer durch Bayern. Zwei "
+                                         "Boxkaempfer jagen Eva quer durch Sylt. Victor jagt zwoelf Boxkaempfer quer "
+                                         "ueber den grossen Sylter Deich.",
+                                         Codierrichtung::Codieren, "GEHEIM"),
+         true, Chiffre::Vertauschung, "CADBEF"},
         // Flat letters whose columns repeat every fifteen: a Vigenère, not a pad.
         {"period found, not broken",
          Codealgo::Vigenere_Umsetzen(DeutscheBuchstaben(400, 3), Codierrichtung::Codieren, "QWERTZUIOPASDFG"), false,
