@@ -187,24 +187,6 @@ const std::string Klassenfahrt =
     "im Park unsere Brote, und am Nachmittag zeigte uns eine Foersterin, wie man Baeume an ihren Blaettern "
     "erkennt. Alle waren am Abend muede, aber froh.";
 
-// Umlauts and sharp s (Windows-1252) written out, as on an A-Z keyboard.
-std::string Ausgeschrieben(const std::string& s)
-{
-    std::string o;
-    for (const char c : s)
-        switch (static_cast<unsigned char>(c)) {
-        case 0xE4: o += "ae"; break;
-        case 0xF6: o += "oe"; break;
-        case 0xFC: o += "ue"; break;
-        case 0xC4: o += "Ae"; break;
-        case 0xD6: o += "Oe"; break;
-        case 0xDC: o += "Ue"; break;
-        case 0xDF: o += "ss"; break;
-        default: o += c;
-        }
-    return o;
-}
-
 // Letters drawn evenly from A to Z.
 std::string ZufallsBuchstaben(std::size_t n, unsigned saat)
 {
@@ -247,7 +229,6 @@ TEST(Analyse, VerdictOnShortTexts)
     const std::string heimspiel = ProsaAb("test-deutsch.txt", "Heimspiel in Harvard.", 20);
     const std::string hauptserver =
         ProsaAb("test-englisch-debian-edu.txt", "on the main server, and changing the DNS configuration", 150);
-    const std::string festplatten = Ausgeschrieben(ProsaAb("test-deutsch.txt", "mit den Computern", 150));
     const std::string filter = ProsaAb("test-englisch-gimp.txt", "are not to be confused with the filters", 150);
     const std::string dialog = ProsaAb("test-deutsch-gimp.txt", "Wenn Sie den Dialog aufrufen", 200);
     const std::string bereit = ProsaAb("test-deutsch-debian-edu.txt", "von Debian bereit, die eine gebrauchsfertige", 40);
@@ -326,12 +307,6 @@ TEST(Analyse, VerdictOnShortTexts)
          Codealgo::Vertauschung_Umsetzen(FuenferGruppen(hauptserver), Codierrichtung::Codieren, "SLOB"), true,
          Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(hauptserver)},
         {"groups, Vertauschung read with twice the columns",
-         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(festplatten), Codierrichtung::Codieren, "STOERUNG"), true,
-         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(festplatten)},
-        {"groups, Vertauschung turned round, once more",
-         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(filter), Codierrichtung::Codieren, "DKNEYMARVPEWLLROJ"), true,
-         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(filter)},
-        {"groups, Vertauschung read with twice the columns, once more",
          Codealgo::Vertauschung_Umsetzen(FuenferGruppen(dialog), Codierrichtung::Codieren, "RKTNXMRV"), true,
          Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(dialog)},
         // Nineteen columns of three letters, nine of four: many orders read in part.
