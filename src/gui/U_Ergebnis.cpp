@@ -114,6 +114,14 @@ QString Bewertung(const Ergebnis& e)
     if (b.Zufallswertung == 0)
         return satz;
     satz += QLatin1Char(' ');
+    if (e.Gebrochen && b.Bewertung < b.BereichVon && b.Rivale > 0)
+        // Read although it scores below the range: the learner sees why.
+        return satz + QStringLiteral("Der Klartext liegt darunter, ein ungewöhnlicher Text (etwa mit Namen oder "
+                                     "Abkürzungen), aber kein anderer Schlüssel kommt ihm nahe: Der nächstbeste ergibt "
+                                     "einen Text, der 2 hoch %1 Mal unwahrscheinlicher ist. Dieselbe Suche schafft mit "
+                                     "denselben Buchstaben in zufälliger Reihenfolge höchstens %2.")
+                          .arg(static_cast<int>(b.Rivale))
+                          .arg(Zahl(b.Zufallswertung, 2));
     if (e.Gebrochen)
         return satz + QStringLiteral("Dieselbe Suche schafft mit denselben Buchstaben in zufälliger Reihenfolge "
                                      "höchstens %1: So weit über dem Zufall liegt nur echte Sprache.")

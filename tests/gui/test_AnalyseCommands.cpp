@@ -333,6 +333,24 @@ private slots:
             "-1,80). Dieselbe Suche schafft mit denselben Buchstaben in zufälliger Reihenfolge höchstens -4,25: So weit "
             "über dem Zufall liegt nur echte Sprache."} << true;
 
+        Ergebnis tief = Gebrochen(Chiffre::Caesar, "11", "HEIMSPIEL IN HARVARD.");
+        tief.Belege.ChiQuadrat = 20.7;
+        tief.Belege.Bewertung = -4.53;
+        tief.Belege.BereichVon = -4.39;
+        tief.Belege.BereichBis = -1.29;
+        tief.Belege.Zufallswertung = -7.74;
+        tief.Belege.Rivale = 111.8;
+        QTest::newRow("broken below the usual range, the nearest rival far behind") << tief << QStringList{
+            "Der Text liest sich jetzt wie Deutsch.", "Verfahren: Cäsar", "Schlüssel: 11",
+            "Klartext: HEIMSPIEL IN HARVARD.",
+            "Begründung: Schiebt man jeden Buchstaben um 11 Stellen im Alphabet zurück, kommen die Buchstaben so "
+            "oft vor wie im Deutschen (Chi-Quadrat 20,7: je kleiner, desto ähnlicher). Bewertung des Klartexts: "
+            "-4,53 je Buchstabe (je näher an null, desto mehr wie Deutsch; echte Texte dieser Länge liegen zwischen "
+            "-4,39 und -1,29). Der Klartext liegt darunter, ein ungewöhnlicher Text (etwa mit Namen oder "
+            "Abkürzungen), aber kein anderer Schlüssel kommt ihm nahe: Der nächstbeste ergibt einen Text, der 2 hoch "
+            "111 Mal unwahrscheinlicher ist. Dieselbe Suche schafft mit denselben Buchstaben in zufälliger "
+            "Reihenfolge höchstens -7,74."} << true;
+
         QTest::newRow("nothing, too short") << Nicht_gebrochen(Chiffre::Unbekannt, Grund::ZuKurz, 7) << QStringList{
             "Kein Verfahren gefunden.", "Begründung: Mit 7 Buchstaben ist der Text zu kurz, um etwas zu sagen."}
                                             << false;
