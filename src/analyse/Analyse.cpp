@@ -6,6 +6,7 @@
 #include "Sprachmodell.h"
 #include "Vorlage.h"
 #include "Wortliste.h"
+#include "Wortmodell.h"
 
 #include <algorithm>
 #include <functional>
@@ -474,6 +475,7 @@ private:
         for (std::size_t s = 0; s < 2; ++s) {
             Sprachteil(s);
             const Bewerter bewerter(vorlage_, bewerter_[s].Modell(), SubstitutionsProbe);
+            const Textbewerter text(vorlage_, bewerter);
             const Zuordnung z = SubstitutionBrechen(vorlage_, bewerter, ablauf_);
             std::array<bool, 26> kommt{};
             for (std::size_t i = 0; i < bewerter_[s].Laenge(); ++i)
@@ -482,12 +484,13 @@ private:
             v.verfahren = Chiffre::Schluesselwort;
             v.sprache = Sprachen[s];
             std::array<std::uint8_t, 26> zuordnung = z.klar;
-            Schluesselwertung wertung(vorlage_, bewerter, kommt);
+            Schluesselwertung wertung(vorlage_, text, kommt);
             v.schluessel = wertung.Verkuerzen(zuordnung, ablauf_);
             v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_) / 8.0;
-            // Scored on the substitution's own sample, as chance's best will be.
-            v.kosten = bewerter.Kosten(Klar(zuordnung, bewerter.Laenge()).data());
+            // Scored on the substitution's own sample and with its words, as chance's best will be.
+            v.kosten = text.Kosten(Klar(zuordnung, bewerter.Laenge()).data());
             Bewerten(v, bewerter);
+            v.bereich = text.Bereich_();
             Merken(bester, v);
         }
         return *bester;

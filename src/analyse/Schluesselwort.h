@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Vorlage.h"
+#include "Wortmodell.h"
 
 #include <array>
 #include <cstdint>
@@ -28,7 +29,7 @@ class Schluesselwertung {
 public:
     static constexpr std::uint32_t JeBuchstabe = 40; // 5 bits
 
-    Schluesselwertung(const Vorlage& vorlage, const Bewerter& bewerter, const std::array<bool, 26>& kommt)
+    Schluesselwertung(const Vorlage& vorlage, const Textbewerter& bewerter, const std::array<bool, 26>& kommt)
         : vorlage_(vorlage), bewerter_(bewerter), kommt_(kommt), klar_(bewerter.Laenge()) {}
 
     std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung, std::size_t wortlaenge);
@@ -44,7 +45,7 @@ public:
 
 private:
     const Vorlage& vorlage_;
-    const Bewerter& bewerter_;
+    const Textbewerter& bewerter_;
     std::array<bool, 26> kommt_;
     std::vector<std::uint8_t> klar_;
 };

@@ -1,0 +1,231 @@
+#include "Wortmodell.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+// The word tables as built into the program (generated from data/analyse/*-wortschatz.tab).
+namespace Sprachdaten {
+extern const unsigned char DeutschWortschatz[];
+extern const std::size_t DeutschWortschatzSize;
+extern const unsigned char DeutschUmschriebenWortschatz[];
+extern const std::size_t DeutschUmschriebenWortschatzSize;
+extern const unsigned char EnglischWortschatz[];
+extern const std::size_t EnglischWortschatzSize;
+} // namespace Sprachdaten
+
+namespace Analyse::Intern {
+
+namespace {
+
+// A few hundred kilobytes: unpacked in one go.
+std::vector<unsigned char> Entpacken(const unsigned char* gepackt, std::size_t groesse)
+{
+    std::vector<unsigned char> daten(1u << 20);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        throw std::logic_error("Worttabelle nicht lesbar");
+    z.next_in = const_cast<unsigned char*>(gepackt);
+    z.avail_in = static_cast<uInt>(groesse);
+    std::size_t fertig = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (fertig == daten.size())
+            daten.resize(daten.size() * 2);
+        z.next_out = daten.data() + fertig;
+        z.avail_out = static_cast<uInt>(daten.size() - fertig);
+        const uInt vorher = z.avail_out;
+        status = inflate(&z, Z_NO_FLUSH);
+        fertig += vorher - z.avail_out;
+        if (status == Z_BUF_ERROR && z.avail_in > 0)
+            status = Z_OK;
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END)
+        throw std::logic_error("Worttabelle nicht lesbar");
+    daten.resize(fertig);
+    return daten;
+}
+
+class Leser {
+public:
+    explicit Leser(const std::vector<unsigned char>& daten) : daten_(daten) {}
+    const unsigned char* Bytes(std::size_t n)
+    {
+        if (daten_.size() - pos_ < n)
+            throw std::logic_error("Worttabelle zu kurz");
+        const unsigned char* p = daten_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+    std::uint8_t U8() { return *Bytes(1); }
+    std::uint32_t U32()
+    {
+        const unsigned char* p = Bytes(4);
+        return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
+    float F32()
+    {
+        const std::uint32_t u = U32();
+        float f;
+        std::memcpy(&f, &u, sizeof f);
+        return f;
+    }
+    bool AmEnde() const { return pos_ == daten_.size(); }
+
+private:
+    const std::vector<unsigned char>& daten_;
+    std::size_t pos_ = 0;
+};
+
+std::array<std::atomic<const Wortmodell*>, 3> geladen{};
+std::mutex ladend;
+
+} // namespace
+
+Wortmodell::Wortmodell(const unsigned char* gepackt, std::size_t groesse)
+{
+    const std::vector<unsigned char> daten = Entpacken(gepackt, groesse);
+    Leser leser(daten);
+    if (std::memcmp(leser.Bytes(4), "VXWS", 4) != 0 || leser.U32() != 1)
+        throw std::logic_error("Worttabelle falschen Formats");
+    alsWort_ = leser.U8();
+    nurBuchstaben_ = leser.U8();
+    const std::uint32_t zeilen = leser.U32();
+    for (std::uint32_t i = 0; i < zeilen; ++i) {
+        laengen_.push_back(leser.U32());
+        Bereich b;
+        b.tief = leser.F32();
+        b.mitte = leser.F32();
+        b.hoch = leser.F32();
+        bereiche_.push_back(b);
+    }
+    const std::uint8_t t = leser.U8();
+    const unsigned char* k = leser.Bytes(t);
+    korrektur_.assign(k, k + t);
+    const std::uint32_t woerter = leser.U32();
+    std::size_t groesseTabelle = 1;
+    verschiebung_ = 64;
+    while (groesseTabelle < 2u * woerter + 2) {
+        groesseTabelle *= 2;
+        --verschiebung_;
+    }
+    maske_ = groesseTabelle - 1;
+    schluessel_.assign(groesseTabelle, Leer);
+    kosten_.assign(groesseTabelle, 0);
+    std::vector<std::uint8_t> wort;
+    for (std::uint32_t w = 0; w < woerter; ++w) {
+        const std::uint8_t gleich = leser.U8(), neu = leser.U8();
+        if (gleich > wort.size())
+            throw std::logic_error("Worttabelle falschen Formats");
+        wort.resize(gleich);
+        const unsigned char* b = leser.Bytes(neu);
+        for (std::uint8_t i = 0; i < neu; ++i) {
+            if (b[i] < 'A' || b[i] > 'Z')
+                throw std::logic_error("Worttabelle falschen Formats");
+            wort.push_back(static_cast<std::uint8_t>(b[i] - 'A'));
+        }
+        std::uint64_t s = Leer;
+        for (const std::uint8_t c : wort)
+            s = Weiter(s, c);
+        std::size_t i = Platz(s);
+        while (schluessel_[i] != Leer && schluessel_[i] != s)
+            i = (i + 1) & maske_;
+        schluessel_[i] = s;
+        kosten_[i] = leser.U8();
+    }
+    if (!leser.AmEnde() || bereiche_.empty() || korrektur_.empty())
+        throw std::logic_error("Worttabelle falschen Formats");
+}
+
+const Wortmodell& Wortmodell::Von(Sprache sprache, Schreibung schreibung)
+{
+    // English has one spelling.
+    const std::size_t platz = sprache == Sprache::Englisch ? 0 : schreibung == Schreibung::Umlaute ? 1 : 2;
+    std::atomic<const Wortmodell*>& p = geladen[platz];
+    if (const Wortmodell* m = p.load(std::memory_order_acquire))
+        return *m;
+    const std::lock_guard<std::mutex> sperre(ladend);
+    if (const Wortmodell* m = p.load(std::memory_order_acquire))
+        return *m;
+    using namespace Sprachdaten;
+    const unsigned char* gepackt = platz == 0 ? EnglischWortschatz : platz == 1 ? DeutschWortschatz
+                                                                                  : DeutschUmschriebenWortschatz;
+    const std::size_t groesse = platz == 0   ? EnglischWortschatzSize
+                                : platz == 1 ? DeutschWortschatzSize
+                                             : DeutschUmschriebenWortschatzSize;
+    auto neu = std::unique_ptr<Wortmodell>(new Wortmodell(gepackt, groesse));
+    p.store(neu.get(), std::memory_order_release);
+    return *neu.release(); // kept for the program's life
+}
+
+Bereich Wortmodell::BereichFuer(std::size_t n) const
+{
+    if (n <= laengen_.front())
+        return bereiche_.front();
+    if (n >= laengen_.back())
+        return bereiche_.back();
+    std::size_t i = 1;
+    while (laengen_[i] < n)
+        ++i;
+    // Linear in the logarithm of the length, as for the quadgram tables.
+    const double t = std::log(static_cast<double>(n) / laengen_[i - 1]) /
+                     std::log(static_cast<double>(laengen_[i]) / laengen_[i - 1]);
+    const auto mischen = [t](double a, double b) { return a + t * (b - a); };
+    const Bereich& a = bereiche_[i - 1];
+    const Bereich& b = bereiche_[i];
+    return {mischen(a.tief, b.tief), mischen(a.mitte, b.mitte), mischen(a.hoch, b.hoch)};
+}
+
+Textbewerter::Textbewerter(const Vorlage& vorlage, const Bewerter& bewerter) : bewerter_(bewerter)
+{
+    const std::size_t m = bewerter.Laenge();
+    for (const std::uint32_t ende : vorlage.LaufEnde()) {
+        laufEnde_.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(ende, m)));
+        if (ende >= m)
+            break;
+    }
+    if (vorlage.Form_() == Form::Woerter && bewerter.Modell().Form_() == Form::Woerter)
+        woerter_ = &Wortmodell::Von(bewerter.Modell().Sprache_(), vorlage.Schreibung_());
+}
+
+std::uint32_t Textbewerter::Kosten(const std::uint8_t* klar) const
+{
+    if (!woerter_)
+        return bewerter_.Kosten(klar);
+    const std::uint8_t* q = bewerter_.Modell().Quad();
+    std::uint32_t kontext = StartKontext;
+    std::uint32_t summe = 0;
+    std::size_t i = 0;
+    for (std::size_t r = 0; r < laufEnde_.size(); ++r) {
+        std::uint32_t wort = 0;
+        std::uint64_t schluessel = Wortmodell::Leer;
+        for (const std::size_t ende = laufEnde_[r]; i < ende; ++i) {
+            wort += q[kontext * Symbole + klar[i]];
+            kontext = (kontext % (Symbole * Symbole)) * Symbole + klar[i];
+            schluessel = Wortmodell::Weiter(schluessel, klar[i]);
+        }
+        if (r + 1 < laufEnde_.size()) {
+            wort += q[kontext * Symbole + Grenze];
+            kontext = (kontext % (Symbole * Symbole)) * Symbole + Grenze;
+            summe += woerter_->Gemischt(schluessel, wort);
+        } else {
+            summe += wort;
+        }
+    }
+    return summe;
+}
+
+Bereich Textbewerter::Bereich_() const
+{
+    return woerter_ ? woerter_->BereichFuer(Laenge()) : bewerter_.Modell().BereichFuer(Laenge());
+}
+
+} // namespace Analyse::Intern
