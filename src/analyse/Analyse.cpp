@@ -486,6 +486,10 @@ private:
             std::array<std::uint8_t, 26> zuordnung = z.klar;
             Schluesselwertung wertung(vorlage_, text, kommt);
             v.schluessel = wertung.Verkuerzen(zuordnung, ablauf_);
+            // The alphabet A..Z itself has the empty keyword; "A" builds it too,
+            // and a key is what decodes (a text read as it stands is Caesar 0 in the end).
+            if (v.schluessel.empty())
+                v.schluessel.push_back('A');
             v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_) / 8.0;
             // Scored on the substitution's own sample and with its words, as chance's best will be.
             v.kosten = text.Kosten(Klar(zuordnung, bewerter.Laenge()).data());

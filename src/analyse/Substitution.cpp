@@ -166,8 +166,65 @@ private:
     std::int32_t delta_ = 0;
 };
 
+// The same moves for a score that takes the whole text at once (letters alone
+// split into words): each swap rescores the sample.
+class Vollsuche {
+public:
+    Vollsuche(const Vorlage& vorlage, const Textbewerter& bewerter)
+        : bewerter_(bewerter), code_(vorlage.Buchstaben()), klar_(bewerter.Laenge())
+    {
+        for (std::size_t i = 0; i < klar_.size(); ++i)
+            kommt_[code_[i]] = true;
+    }
+
+    void Setzen(const std::array<std::uint8_t, 26>& alphabet)
+    {
+        alphabet_ = alphabet;
+        for (std::size_t i = 0; i < klar_.size(); ++i)
+            klar_[i] = alphabet_[code_[i]];
+        kosten_ = bewerter_.Kosten(klar_.data());
+    }
+    std::int32_t Tauschen(int a, int b)
+    {
+        a_ = a;
+        b_ = b;
+        Schreiben(alphabet_[b], alphabet_[a]);
+        neu_ = bewerter_.Kosten(klar_.data());
+        return static_cast<std::int32_t>(static_cast<std::int64_t>(neu_) - kosten_);
+    }
+    void Annehmen()
+    {
+        std::swap(alphabet_[a_], alphabet_[b_]);
+        kosten_ = neu_;
+    }
+    void Verwerfen() { Schreiben(alphabet_[a_], alphabet_[b_]); }
+
+    bool Kommt(int c) const { return kommt_[c]; }
+    std::uint32_t Kosten() const { return kosten_; }
+    const std::array<std::uint8_t, 26>& Alphabet() const { return alphabet_; }
+
+private:
+    void Schreiben(std::uint8_t pa, std::uint8_t pb)
+    {
+        for (std::size_t i = 0; i < klar_.size(); ++i)
+            if (code_[i] == a_)
+                klar_[i] = pa;
+            else if (code_[i] == b_)
+                klar_[i] = pb;
+    }
+
+    const Textbewerter& bewerter_;
+    const std::uint8_t* code_;
+    std::vector<std::uint8_t> klar_;
+    std::array<bool, 26> kommt_{};
+    std::array<std::uint8_t, 26> alphabet_{};
+    std::uint32_t kosten_ = 0, neu_ = 0;
+    int a_ = 0, b_ = 0;
+};
+
 // Swaps pairs of plain letters as long as one makes the text read better.
-void Klettern(Suche& s, Ablauf& ablauf)
+template <typename S>
+void Klettern(S& s, Ablauf& ablauf)
 {
     for (bool besser = true; besser;) {
         besser = false;
@@ -190,7 +247,8 @@ void Klettern(Suche& s, Ablauf& ablauf)
 }
 
 // From the best so far, a few random swaps away, and up again: neustarts times.
-Zuordnung Suchen(Suche& s, const std::array<std::uint8_t, 26>& start, const std::vector<int>& kommen, int neustarts,
+template <typename S>
+Zuordnung Suchen(S& s, const std::array<std::uint8_t, 26>& start, const std::vector<int>& kommen, int neustarts,
                  Zufall& zufall, Ablauf& ablauf, double von, double bis)
 {
     s.Setzen(start);
@@ -219,6 +277,8 @@ Zuordnung Suchen(Suche& s, const std::array<std::uint8_t, 26>& start, const std:
 constexpr int MindestNeustarts = 30;
 constexpr std::size_t Arbeit = 45000;
 constexpr int WortAnteil = 5;
+// Letters alone split into words rescore the whole sample at every swap: a few climbs.
+constexpr int ZerlegtNeustarts = 8;
 
 } // namespace
 
@@ -252,13 +312,17 @@ Zuordnung SubstitutionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, 
     const int neustarts = std::max<int>(MindestNeustarts, static_cast<int>(Arbeit / std::max<std::size_t>(m, 1)));
     Zufall zufall(vorlage.Saat());
     Suche quad(vorlage, text, false);
-    Zuordnung beste = Suchen(quad, start, kommen, neustarts, zufall, ablauf, 0, text.Woerter() ? 0.5 : 1);
-    if (text.Woerter()) {
-        // Then with the words, from there: scoring them costs several times as
-        // much, and the quadgrams have found the region already.
-        Suche woerter(vorlage, text, true);
-        beste = Suchen(woerter, beste.klar, kommen, std::max(MindestNeustarts, neustarts / WortAnteil), zufall,
+    const bool woerter = text.Art_() != Textbewerter::Art::Quadgramme;
+    Zuordnung beste = Suchen(quad, start, kommen, neustarts, zufall, ablauf, 0, woerter ? 0.5 : 1);
+    // Then with the words, from there: scoring them costs several times as
+    // much, and the quadgrams have found the region already.
+    if (text.Art_() == Textbewerter::Art::Woerter) {
+        Suche mitWoertern(vorlage, text, true);
+        beste = Suchen(mitWoertern, beste.klar, kommen, std::max(MindestNeustarts, neustarts / WortAnteil), zufall,
                        ablauf, 0.5, 1);
+    } else if (woerter) {
+        Vollsuche zerlegt(vorlage, text);
+        beste = Suchen(zerlegt, beste.klar, kommen, ZerlegtNeustarts, zufall, ablauf, 0.5, 1);
     }
     assert(beste.kosten == [&] {
         std::vector<std::uint8_t> klar(m);

@@ -94,36 +94,54 @@ Wortmodell::Wortmodell(const unsigned char* gepackt, std::size_t groesse)
 {
     const std::vector<unsigned char> daten = Entpacken(gepackt, groesse);
     Leser leser(daten);
-    if (std::memcmp(leser.Bytes(4), "VXWS", 4) != 0 || leser.U32() != 1)
+    if (std::memcmp(leser.Bytes(4), "VXWS", 4) != 0 || leser.U32() != 2)
         throw std::logic_error("Worttabelle falschen Formats");
     alsWort_ = leser.U8();
     nurBuchstaben_ = leser.U8();
-    const std::uint32_t zeilen = leser.U32();
-    for (std::uint32_t i = 0; i < zeilen; ++i) {
-        laengen_.push_back(leser.U32());
-        Bereich b;
-        b.tief = leser.F32();
-        b.mitte = leser.F32();
-        b.hoch = leser.F32();
-        bereiche_.push_back(b);
-    }
+    const auto zeilen = [&](Stuetzstellen& s) {
+        const std::uint32_t k = leser.U32();
+        for (std::uint32_t i = 0; i < k; ++i) {
+            s.laengen.push_back(leser.U32());
+            Bereich b;
+            b.tief = leser.F32();
+            b.mitte = leser.F32();
+            b.hoch = leser.F32();
+            s.bereiche.push_back(b);
+        }
+    };
+    zeilen(woerter_);
+    zerlegtBis_ = leser.U32();
+    zeilen(zerlegt_);
     const std::uint8_t t = leser.U8();
     const unsigned char* k = leser.Bytes(t);
     korrektur_.assign(k, k + t);
     const std::uint32_t woerter = leser.U32();
+    // Each word and each of its starts: about five entries a word.
     std::size_t groesseTabelle = 1;
     verschiebung_ = 64;
-    while (groesseTabelle < 2u * woerter + 2) {
+    while (groesseTabelle < 10u * woerter + 2) {
         groesseTabelle *= 2;
         --verschiebung_;
     }
     maske_ = groesseTabelle - 1;
     schluessel_.assign(groesseTabelle, Leer);
-    kosten_.assign(groesseTabelle, 0);
+    kosten_.assign(groesseTabelle, NurAnfang);
+    std::size_t belegt = 0;
+    const auto eintragen = [&](std::uint64_t s) -> std::uint16_t& {
+        std::size_t i = Platz(s);
+        while (schluessel_[i] != Leer && schluessel_[i] != s)
+            i = (i + 1) & maske_;
+        if (schluessel_[i] == Leer) {
+            if (++belegt * 10 > groesseTabelle * 7)
+                throw std::logic_error("Worttabelle zu voll");
+            schluessel_[i] = s;
+        }
+        return kosten_[i];
+    };
     std::vector<std::uint8_t> wort;
     for (std::uint32_t w = 0; w < woerter; ++w) {
         const std::uint8_t gleich = leser.U8(), neu = leser.U8();
-        if (gleich > wort.size())
+        if (gleich > wort.size() || gleich + neu > LaengstesWort || gleich + neu == 0)
             throw std::logic_error("Worttabelle falschen Formats");
         wort.resize(gleich);
         const unsigned char* b = leser.Bytes(neu);
@@ -133,15 +151,13 @@ Wortmodell::Wortmodell(const unsigned char* gepackt, std::size_t groesse)
             wort.push_back(static_cast<std::uint8_t>(b[i] - 'A'));
         }
         std::uint64_t s = Leer;
-        for (const std::uint8_t c : wort)
+        for (const std::uint8_t c : wort) {
             s = Weiter(s, c);
-        std::size_t i = Platz(s);
-        while (schluessel_[i] != Leer && schluessel_[i] != s)
-            i = (i + 1) & maske_;
-        schluessel_[i] = s;
-        kosten_[i] = leser.U8();
+            eintragen(s);
+        }
+        eintragen(s) = leser.U8();
     }
-    if (!leser.AmEnde() || bereiche_.empty() || korrektur_.empty())
+    if (!leser.AmEnde() || woerter_.bereiche.empty() || korrektur_.empty())
         throw std::logic_error("Worttabelle falschen Formats");
 }
 
@@ -166,22 +182,32 @@ const Wortmodell& Wortmodell::Von(Sprache sprache, Schreibung schreibung)
     return *neu.release(); // kept for the program's life
 }
 
-Bereich Wortmodell::BereichFuer(std::size_t n) const
+Bereich Wortmodell::Stuetzstellen::Fuer(std::size_t n) const
 {
-    if (n <= laengen_.front())
-        return bereiche_.front();
-    if (n >= laengen_.back())
-        return bereiche_.back();
+    if (n <= laengen.front())
+        return bereiche.front();
+    if (n >= laengen.back())
+        return bereiche.back();
     std::size_t i = 1;
-    while (laengen_[i] < n)
+    while (laengen[i] < n)
         ++i;
     // Linear in the logarithm of the length, as for the quadgram tables.
-    const double t = std::log(static_cast<double>(n) / laengen_[i - 1]) /
-                     std::log(static_cast<double>(laengen_[i]) / laengen_[i - 1]);
+    const double t = std::log(static_cast<double>(n) / laengen[i - 1]) /
+                     std::log(static_cast<double>(laengen[i]) / laengen[i - 1]);
     const auto mischen = [t](double a, double b) { return a + t * (b - a); };
-    const Bereich& a = bereiche_[i - 1];
-    const Bereich& b = bereiche_[i];
+    const Bereich& a = bereiche[i - 1];
+    const Bereich& b = bereiche[i];
     return {mischen(a.tief, b.tief), mischen(a.mitte, b.mitte), mischen(a.hoch, b.hoch)};
+}
+
+Bereich Wortmodell::BereichFuer(std::size_t n) const
+{
+    return woerter_.Fuer(n);
+}
+
+Bereich Wortmodell::ZerlegtFuer(std::size_t n) const
+{
+    return zerlegt_.Fuer(n);
 }
 
 Textbewerter::Textbewerter(const Vorlage& vorlage, const Bewerter& bewerter) : bewerter_(bewerter)
@@ -192,14 +218,77 @@ Textbewerter::Textbewerter(const Vorlage& vorlage, const Bewerter& bewerter) : b
         if (ende >= m)
             break;
     }
-    if (vorlage.Form_() == Form::Woerter && bewerter.Modell().Form_() == Form::Woerter)
-        woerter_ = &Wortmodell::Von(bewerter.Modell().Sprache_(), vorlage.Schreibung_());
+    const Sprachmodell& modell = bewerter.Modell();
+    if (vorlage.Form_() == Form::Woerter && modell.Form_() == Form::Woerter) {
+        art_ = Art::Woerter;
+        woerter_ = &Wortmodell::Von(modell.Sprache_(), vorlage.Schreibung_());
+    } else if (m > 0) {
+        const Wortmodell& w = Wortmodell::Von(modell.Sprache_(), vorlage.Schreibung_());
+        if (m <= w.ZerlegtBis()) {
+            art_ = Art::Zerlegt;
+            woerter_ = &w;
+            quadMitGrenzen_ = Sprachmodell::Von(modell.Sprache_(), vorlage.Schreibung_(), Form::Woerter).Quad();
+        }
+    }
+}
+
+std::uint32_t Textbewerter::Zerlegen(const std::uint8_t* x) const
+{
+    const std::uint8_t* q = quadMitGrenzen_;
+    const auto Q = [q](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        return q[((a * Symbole + b) * Symbole + c) * Symbole + d];
+    };
+    const std::size_t n = Laenge();
+    // The cost of a letter three or more into a word, and of a boundary after
+    // three letters of a word, depend on those letters alone.
+    innen_.assign(n + 1, 0);
+    ende_.assign(n + 1, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        innen_[k + 1] = innen_[k] + (k >= 3 ? Q(x[k - 3], x[k - 2], x[k - 1], x[k]) : 0u);
+        if (k >= 2)
+            ende_[k] = Q(x[k - 2], x[k - 1], x[k], Grenze);
+    }
+    // beste_[j]: the least cost of the first j letters split into words.
+    beste_.assign(n + 1, UINT32_MAX);
+    beste_[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        // A word from letter i on: after the two letters before it and a boundary.
+        std::array<std::uint32_t, 3> kontext = {i >= 2 ? x[i - 2] : std::uint32_t{Grenze},
+                                                i >= 1 ? x[i - 1] : std::uint32_t{Grenze}, Grenze};
+        std::uint32_t kopf = 0;
+        std::uint64_t schluessel = Wortmodell::Leer;
+        int wort = Wortmodell::Anfang;
+        const std::size_t bis = std::min(n, i + Wortmodell::LaengstesWort);
+        for (std::size_t j = i + 1; j <= bis; ++j) {
+            const std::size_t k = j - 1;
+            std::uint32_t buchstaben, grenze;
+            if (k < i + 3) {
+                kopf += Q(kontext[0], kontext[1], kontext[2], x[k]);
+                kontext = {kontext[1], kontext[2], x[k]};
+                buchstaben = kopf;
+                grenze = Q(kontext[0], kontext[1], kontext[2], Grenze);
+            } else {
+                buchstaben = kopf + innen_[j] - innen_[i + 3];
+                grenze = ende_[k];
+            }
+            if (wort != Wortmodell::Keins) {
+                schluessel = Wortmodell::Weiter(schluessel, x[k]);
+                wort = woerter_->Nachschlagen(schluessel);
+            }
+            const std::uint32_t kosten =
+                beste_[i] + (j == n ? buchstaben : woerter_->Mischen(wort, buchstaben + grenze));
+            beste_[j] = std::min(beste_[j], kosten);
+        }
+    }
+    return beste_[n];
 }
 
 std::uint32_t Textbewerter::Kosten(const std::uint8_t* klar) const
 {
-    if (!woerter_)
+    if (art_ == Art::Quadgramme)
         return bewerter_.Kosten(klar);
+    if (art_ == Art::Zerlegt)
+        return Zerlegen(klar);
     const std::uint8_t* q = bewerter_.Modell().Quad();
     std::uint32_t kontext = StartKontext;
     std::uint32_t summe = 0;
@@ -225,7 +314,15 @@ std::uint32_t Textbewerter::Kosten(const std::uint8_t* klar) const
 
 Bereich Textbewerter::Bereich_() const
 {
-    return woerter_ ? woerter_->BereichFuer(Laenge()) : bewerter_.Modell().BereichFuer(Laenge());
+    switch (art_) {
+    case Art::Woerter:
+        return woerter_->BereichFuer(Laenge());
+    case Art::Zerlegt:
+        return woerter_->ZerlegtFuer(Laenge());
+    case Art::Quadgramme:
+        break;
+    }
+    return bewerter_.Modell().BereichFuer(Laenge());
 }
 
 } // namespace Analyse::Intern

@@ -34,62 +34,88 @@ public:
         return schluessel * 27 + buchstabe + 1u;
     }
 
+    // What the letters so far are: a word of the vocabulary (its cost as a word,
+    // 1/8 bit), only the start of one (Anfang), or neither (Keins).
+    static constexpr int Anfang = -1, Keins = -2;
+    int Nachschlagen(std::uint64_t schluessel) const
+    {
+        for (std::size_t i = Platz(schluessel);; i = (i + 1) & maske_) {
+            if (schluessel_[i] == schluessel)
+                return kosten_[i] == NurAnfang ? Anfang : kosten_[i];
+            if (schluessel_[i] == Leer)
+                return Keins;
+        }
+    }
+
     // A closed word's cost (1/8 bit): the cost of its letters and the boundary
-    // after it under the quadgram costs, mixed with its cost as a word.
-    std::uint32_t Gemischt(std::uint64_t schluessel, std::uint32_t buchstaben) const
+    // after it under the quadgram costs, mixed with its cost as a word (what
+    // Nachschlagen gave).
+    std::uint32_t Mischen(int wort, std::uint32_t buchstaben) const
     {
         const std::uint32_t a = buchstaben + nurBuchstaben_;
-        const int wort = Kosten(schluessel);
         if (wort < 0)
             return a;
         const std::uint32_t b = static_cast<std::uint32_t>(wort) + alsWort_;
         const std::uint32_t d = a > b ? a - b : b - a;
         return std::min(a, b) - (d < korrektur_.size() ? korrektur_[d] : 0u);
     }
+    std::uint32_t Gemischt(std::uint64_t schluessel, std::uint32_t buchstaben) const
+    {
+        return Mischen(Nachschlagen(schluessel), buchstaben);
+    }
 
     // The range of the mixed score of real text of n letters.
     Bereich BereichFuer(std::size_t n) const;
+    // The same for letters alone split into words, up to ZerlegtBis() letters.
+    Bereich ZerlegtFuer(std::size_t n) const;
+    std::size_t ZerlegtBis() const { return zerlegtBis_; }
+
+    // The longest word looked up.
+    static constexpr std::size_t LaengstesWort = 24;
 
 private:
     Wortmodell(const unsigned char* gepackt, std::size_t groesse);
 
-    // Its cost as a word of the vocabulary, or -1 for none.
-    int Kosten(std::uint64_t schluessel) const
-    {
-        for (std::size_t i = Platz(schluessel);; i = (i + 1) & maske_) {
-            if (schluessel_[i] == schluessel)
-                return kosten_[i];
-            if (schluessel_[i] == Leer)
-                return -1;
-        }
-    }
+    static constexpr std::uint16_t NurAnfang = 0xFFFF;
     std::size_t Platz(std::uint64_t schluessel) const
     {
         return static_cast<std::size_t>((schluessel * 0x9E3779B97F4A7C15ull) >> verschiebung_);
     }
 
+    struct Stuetzstellen {
+        std::vector<std::uint32_t> laengen;
+        std::vector<Bereich> bereiche;
+        Bereich Fuer(std::size_t n) const;
+    };
+
     std::uint32_t alsWort_ = 0, nurBuchstaben_ = 0;
     std::vector<std::uint8_t> korrektur_;
-    std::vector<Bereich> bereiche_;
-    std::vector<std::uint32_t> laengen_;
-    // An open-addressed table of the words' numbers and costs.
+    Stuetzstellen woerter_, zerlegt_;
+    std::size_t zerlegtBis_ = 0;
+    // An open-addressed table of the numbers of the words and of their starts,
+    // with the words' costs.
     std::vector<std::uint64_t> schluessel_;
-    std::vector<std::uint8_t> kosten_;
+    std::vector<std::uint16_t> kosten_;
     std::size_t maske_ = 0;
     int verschiebung_ = 64;
 };
 
 // The cost (1/8 bit) of a substitution's plain text on the sample: the
 // Bewerter's quadgram costs, and, where the sample's gaps mark words, each
-// closed word mixed with its cost as a word of the language.
+// closed word mixed with its cost as a word of the language. Letters alone (a
+// sample of at most Wortmodell::ZerlegtBis() letters) are split into the words
+// that fit them best, each scored so, under the quadgram costs of text with gaps.
 class Textbewerter {
 public:
+    enum class Art { Quadgramme, Woerter, Zerlegt };
+
     Textbewerter(const Vorlage& vorlage, const Bewerter& bewerter);
 
     std::uint32_t Kosten(const std::uint8_t* klar) const;
     std::size_t Laenge() const { return bewerter_.Laenge(); }
+    Art Art_() const { return art_; }
     const Bewerter& Quadgramme() const { return bewerter_; }
-    // Null where the gaps say nothing about words.
+    // Null where words do not count.
     const Wortmodell* Woerter() const { return woerter_; }
     // The end of each run of letters scored (as Vorlage::LaufEnde, up to Laenge()).
     const std::vector<std::uint32_t>& LaufEnde() const { return laufEnde_; }
@@ -97,9 +123,15 @@ public:
     Bereich Bereich_() const;
 
 private:
+    std::uint32_t Zerlegen(const std::uint8_t* klar) const;
+
     const Bewerter& bewerter_;
+    Art art_ = Art::Quadgramme;
     const Wortmodell* woerter_ = nullptr;
+    const std::uint8_t* quadMitGrenzen_ = nullptr; // for splitting letters alone
     std::vector<std::uint32_t> laufEnde_;
+    // Working space of Zerlegen (a Textbewerter serves one search at a time).
+    mutable std::vector<std::uint32_t> innen_, ende_, beste_;
 };
 
 } // namespace Analyse::Intern
