@@ -490,7 +490,16 @@ private:
             // and a key is what decodes (a text read as it stands is Caesar 0 in the end).
             if (v.schluessel.empty())
                 v.schluessel.push_back('A');
-            v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_) / 8.0;
+            // People take words for keywords: where a word of the list builds the
+            // alphabet found, a close rival that no word builds is less likely.
+            const auto istWort = [&](const std::array<std::uint8_t, 26>& z) {
+                return !WortFuerAlphabet(Sprachen[s], z, kommt, {}).empty();
+            };
+            if (istWort(zuordnung))
+                v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_, istWort,
+                                                 static_cast<std::uint32_t>(8 * MindestRivale)) / 8.0;
+            else
+                v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_) / 8.0;
             // Scored on the substitution's own sample and with its words, as chance's best will be.
             v.kosten = text.Kosten(Klar(zuordnung, bewerter.Laenge()).data());
             Bewerten(v, bewerter);

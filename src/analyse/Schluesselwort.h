@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,13 @@ public:
 
     // How far the answer lies ahead of its nearest rival, the same with the plain
     // letters of two cipher letters swapped (at least one of them in the text).
-    std::uint32_t Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf);
+    // With istWort, where the answer's keyword is a word of the language's list:
+    // a rival within nah whose alphabet no word builds (istWort false) lies
+    // WortVorsprung further back, as people take words for keywords.
+    std::uint32_t Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf,
+                            const std::function<bool(const std::array<std::uint8_t, 26>&)>& istWort = {},
+                            std::uint32_t nah = 0);
+    static constexpr std::uint32_t WortVorsprung = 80; // 10 bits
 
 private:
     const Vorlage& vorlage_;
