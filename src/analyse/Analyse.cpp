@@ -477,6 +477,8 @@ private:
             const Bewerter bewerter(vorlage_, bewerter_[s].Modell(), SubstitutionsProbe);
             const Textbewerter text(vorlage_, bewerter);
             const Zuordnung z = SubstitutionBrechen(vorlage_, bewerter, ablauf_);
+            if (z.kosten == Zuordnung{}.kosten)
+                continue;
             std::array<bool, 26> kommt{};
             for (std::size_t i = 0; i < bewerter_[s].Laenge(); ++i)
                 kommt[vorlage_.Buchstaben()[i]] = true;
@@ -505,6 +507,11 @@ private:
             Bewerten(v, bewerter);
             v.bereich = text.Bereich_();
             Merken(bester, v);
+        }
+        if (!bester) {
+            Versuch v;
+            v.verfahren = Chiffre::Schluesselwort;
+            return v;
         }
         return *bester;
     }

@@ -125,7 +125,7 @@ private:
                      klar_[j + 3]];
     }
     // The cost of run r: its terms (the new ones where a swap is being tried),
-    // mixed with its cost as a word if a boundary closes it.
+    // mixed with its cost as a word (as the start of one, for the last run).
     std::uint32_t Wort(std::size_t r, bool neu) const
     {
         const std::uint32_t von = laeufe_[r], bis = laeufe_[r + 1];
@@ -136,7 +136,7 @@ private:
             if (code_[j] != Grenze)
                 schluessel = Wortmodell::Weiter(schluessel, klar_[j + 3]);
         }
-        return r + 2 < laeufe_.size() ? woerter_->Gemischt(schluessel, summe) : summe;
+        return r + 2 < laeufe_.size() ? woerter_->Geschlossen(schluessel, summe) : woerter_->Offen(schluessel, summe);
     }
     // The plain letters of cipher letters a_ and b_ as pa and pb.
     void Schreiben(std::uint8_t pa, std::uint8_t pb)
@@ -280,6 +280,23 @@ constexpr int WortAnteil = 5;
 // Letters alone split into words rescore the whole sample at every swap: a few climbs.
 constexpr int ZerlegtNeustarts = 8;
 
+// Whether the sample repeats a stretch of its letters over and over (each
+// letter equal to the one a period on, nearly everywhere, over at least
+// Wiederholt letters): an alphabet keeps the cycle, and no language has one.
+constexpr std::size_t Wiederholt = 20;
+bool Zyklisch(const std::uint8_t* b, std::size_t m)
+{
+    for (std::size_t p = 1; p + Wiederholt <= m; ++p) {
+        const std::size_t erlaubt = (m - p) / 10; // letters that may break the cycle
+        std::size_t anders = 0;
+        for (std::size_t i = 0; i + p < m && anders <= erlaubt; ++i)
+            anders += b[i] != b[i + p];
+        if (anders <= erlaubt)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Zuordnung SubstitutionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, Ablauf& ablauf)
@@ -304,8 +321,8 @@ Zuordnung SubstitutionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, 
     for (int a = 0; a < 26; ++a)
         if (anzahl[a])
             kommen.push_back(a);
-    if (kommen.empty())
-        return {start, text.Kosten(code)};
+    if (kommen.empty() || Zyklisch(code, m))
+        return {};
 
     // A short text has many alphabets that read nearly as well, and its climbs are
     // cheap: it gets more of them, for about the same work as a long one.

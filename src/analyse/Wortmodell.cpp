@@ -94,7 +94,7 @@ Wortmodell::Wortmodell(const unsigned char* gepackt, std::size_t groesse)
 {
     const std::vector<unsigned char> daten = Entpacken(gepackt, groesse);
     Leser leser(daten);
-    if (std::memcmp(leser.Bytes(4), "VXWS", 4) != 0 || leser.U32() != 2)
+    if (std::memcmp(leser.Bytes(4), "VXWS", 4) != 0 || leser.U32() != 3)
         throw std::logic_error("Worttabelle falschen Formats");
     alsWort_ = leser.U8();
     nurBuchstaben_ = leser.U8();
@@ -125,9 +125,11 @@ Wortmodell::Wortmodell(const unsigned char* gepackt, std::size_t groesse)
     }
     maske_ = groesseTabelle - 1;
     schluessel_.assign(groesseTabelle, Leer);
-    kosten_.assign(groesseTabelle, NurAnfang);
+    eintrag_.assign(groesseTabelle, KeinWort);
+    // The share of all words that start so, summed over the words.
+    std::vector<double> masse(groesseTabelle, 0.0);
     std::size_t belegt = 0;
-    const auto eintragen = [&](std::uint64_t s) -> std::uint16_t& {
+    const auto platz = [&](std::uint64_t s) {
         std::size_t i = Platz(s);
         while (schluessel_[i] != Leer && schluessel_[i] != s)
             i = (i + 1) & maske_;
@@ -136,9 +138,10 @@ Wortmodell::Wortmodell(const unsigned char* gepackt, std::size_t groesse)
                 throw std::logic_error("Worttabelle zu voll");
             schluessel_[i] = s;
         }
-        return kosten_[i];
+        return i;
     };
     std::vector<std::uint8_t> wort;
+    std::vector<std::size_t> plaetze;
     for (std::uint32_t w = 0; w < woerter; ++w) {
         const std::uint8_t gleich = leser.U8(), neu = leser.U8();
         if (gleich > wort.size() || gleich + neu > LaengstesWort || gleich + neu == 0)
@@ -150,13 +153,24 @@ Wortmodell::Wortmodell(const unsigned char* gepackt, std::size_t groesse)
                 throw std::logic_error("Worttabelle falschen Formats");
             wort.push_back(static_cast<std::uint8_t>(b[i] - 'A'));
         }
+        const std::uint8_t kosten = leser.U8();
+        if (kosten == KeinWort)
+            throw std::logic_error("Worttabelle falschen Formats");
         std::uint64_t s = Leer;
+        plaetze.clear();
         for (const std::uint8_t c : wort) {
             s = Weiter(s, c);
-            eintragen(s);
+            plaetze.push_back(platz(s));
         }
-        eintragen(s) = leser.U8();
+        for (const std::size_t i : plaetze)
+            masse[i] += std::exp2(-kosten / 8.0);
+        eintrag_[plaetze.back()] = kosten;
     }
+    for (std::size_t i = 0; i < groesseTabelle; ++i)
+        if (schluessel_[i] != Leer) {
+            const long anfang = std::lround(-8 * std::log2(masse[i]));
+            eintrag_[i] = static_cast<std::uint16_t>(eintrag_[i] | std::min(255L, anfang) << 8);
+        }
     if (!leser.AmEnde() || woerter_.bereiche.empty() || korrektur_.empty())
         throw std::logic_error("Worttabelle falschen Formats");
 }
@@ -257,7 +271,7 @@ std::uint32_t Textbewerter::Zerlegen(const std::uint8_t* x) const
                                                 i >= 1 ? x[i - 1] : std::uint32_t{Grenze}, Grenze};
         std::uint32_t kopf = 0;
         std::uint64_t schluessel = Wortmodell::Leer;
-        int wort = Wortmodell::Anfang;
+        int eintrag = 0;
         const std::size_t bis = std::min(n, i + Wortmodell::LaengstesWort);
         for (std::size_t j = i + 1; j <= bis; ++j) {
             const std::size_t k = j - 1;
@@ -271,12 +285,13 @@ std::uint32_t Textbewerter::Zerlegen(const std::uint8_t* x) const
                 buchstaben = kopf + innen_[j] - innen_[i + 3];
                 grenze = ende_[k];
             }
-            if (wort != Wortmodell::Keins) {
+            if (eintrag != Wortmodell::Keins) {
                 schluessel = Wortmodell::Weiter(schluessel, x[k]);
-                wort = woerter_->Nachschlagen(schluessel);
+                eintrag = woerter_->Nachschlagen(schluessel);
             }
             const std::uint32_t kosten =
-                beste_[i] + (j == n ? buchstaben : woerter_->Mischen(wort, buchstaben + grenze));
+                beste_[i] + (j == n ? woerter_->Mischen(Wortmodell::AlsAnfang(eintrag), buchstaben)
+                                    : woerter_->Mischen(Wortmodell::AlsWort(eintrag), buchstaben + grenze));
             beste_[j] = std::min(beste_[j], kosten);
         }
     }
@@ -304,9 +319,9 @@ std::uint32_t Textbewerter::Kosten(const std::uint8_t* klar) const
         if (r + 1 < laufEnde_.size()) {
             wort += q[kontext * Symbole + Grenze];
             kontext = (kontext % (Symbole * Symbole)) * Symbole + Grenze;
-            summe += woerter_->Gemischt(schluessel, wort);
+            summe += woerter_->Geschlossen(schluessel, wort);
         } else {
-            summe += wort;
+            summe += woerter_->Offen(schluessel, wort);
         }
     }
     return summe;

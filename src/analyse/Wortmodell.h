@@ -34,22 +34,26 @@ public:
         return schluessel * 27 + buchstabe + 1u;
     }
 
-    // What the letters so far are: a word of the vocabulary (its cost as a word,
-    // 1/8 bit), only the start of one (Anfang), or neither (Keins).
-    static constexpr int Anfang = -1, Keins = -2;
+    // The entry of the letters so far: Keins where no word of the vocabulary
+    // starts so; else AlsWort and AlsAnfang read it.
+    static constexpr int Keins = -1;
     int Nachschlagen(std::uint64_t schluessel) const
     {
         for (std::size_t i = Platz(schluessel);; i = (i + 1) & maske_) {
             if (schluessel_[i] == schluessel)
-                return kosten_[i] == NurAnfang ? Anfang : kosten_[i];
+                return eintrag_[i];
             if (schluessel_[i] == Leer)
                 return Keins;
         }
     }
+    // The cost (1/8 bit) of the letters as a word, or -1 if they are none.
+    static int AlsWort(int eintrag) { return eintrag < 0 || (eintrag & 0xFF) == KeinWort ? -1 : eintrag & 0xFF; }
+    // The cost of all words that start with the letters, or -1 if none does.
+    static int AlsAnfang(int eintrag) { return eintrag < 0 ? -1 : eintrag >> 8; }
 
-    // A closed word's cost (1/8 bit): the cost of its letters and the boundary
-    // after it under the quadgram costs, mixed with its cost as a word (what
-    // Nachschlagen gave).
+    // A word's cost (1/8 bit): the cost of its letters under the quadgram costs
+    // (and of the boundary after it, if one closes it) mixed with its cost as a
+    // word (or as the start of one, if none closes it), -1 for none.
     std::uint32_t Mischen(int wort, std::uint32_t buchstaben) const
     {
         const std::uint32_t a = buchstaben + nurBuchstaben_;
@@ -59,9 +63,14 @@ public:
         const std::uint32_t d = a > b ? a - b : b - a;
         return std::min(a, b) - (d < korrektur_.size() ? korrektur_[d] : 0u);
     }
-    std::uint32_t Gemischt(std::uint64_t schluessel, std::uint32_t buchstaben) const
+    // The cost of a closed word, and of the word that ends the sample.
+    std::uint32_t Geschlossen(std::uint64_t schluessel, std::uint32_t buchstaben) const
     {
-        return Mischen(Nachschlagen(schluessel), buchstaben);
+        return Mischen(AlsWort(Nachschlagen(schluessel)), buchstaben);
+    }
+    std::uint32_t Offen(std::uint64_t schluessel, std::uint32_t buchstaben) const
+    {
+        return Mischen(AlsAnfang(Nachschlagen(schluessel)), buchstaben);
     }
 
     // The range of the mixed score of real text of n letters.
@@ -76,7 +85,7 @@ public:
 private:
     Wortmodell(const unsigned char* gepackt, std::size_t groesse);
 
-    static constexpr std::uint16_t NurAnfang = 0xFFFF;
+    static constexpr int KeinWort = 0xFF;
     std::size_t Platz(std::uint64_t schluessel) const
     {
         return static_cast<std::size_t>((schluessel * 0x9E3779B97F4A7C15ull) >> verschiebung_);
@@ -93,9 +102,10 @@ private:
     Stuetzstellen woerter_, zerlegt_;
     std::size_t zerlegtBis_ = 0;
     // An open-addressed table of the numbers of the words and of their starts,
-    // with the words' costs.
+    // each with its cost as a word (KeinWort for a start only) and, above it,
+    // as a start.
     std::vector<std::uint64_t> schluessel_;
-    std::vector<std::uint16_t> kosten_;
+    std::vector<std::uint16_t> eintrag_;
     std::size_t maske_ = 0;
     int verschiebung_ = 64;
 };
