@@ -212,10 +212,14 @@ TEST(Analyse, VerdictOnShortTexts)
         int periode = 0;           // the key length the evidence names (0: not checked)
         bool nichtZuKurz = false;  // the reason must not be "too short"
         std::vector<Chiffre> nicht{};
-        std::string klar{};        // if set: broken only with exactly this plain text (upper-cased)
+        std::string klar{};        // if set: broken only with exactly this plain text (upper-cased), and broken if gebrochen
     };
     const std::string clientServer =
         ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 100);
+    const std::string clientServer120 =
+        ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 120);
+    const std::string serverClients = ProsaAb("test-deutsch-debian-edu.txt", "Server stellen Informationen bereit", 100);
+    const std::string basicColors = ProsaAb("test-englisch-libreoffice.txt", "In LibreOffice Basic, colo", 100);
     const std::string vigenereDe = Prosa(Sprache::Deutsch, 80000, 200);
     const std::string vigenereEn = Prosa(Sprache::Englisch, 80000, 200);
     const std::vector<Case> cases = {
@@ -259,10 +263,24 @@ TEST(Analyse, VerdictOnShortTexts)
         {"a word over and over, uncoded", Mal("SCHULE ", 350), false, Chiffre::Unbekannt, ""},
         {"a cycle of eight letters", Mal("ABCDEFGH", 320), false, Chiffre::Unbekannt, "", 0, true,
          {Chiffre::OneTimePad}},
-        // A keyword text of 100 letters where two rare letters may trade places
-        // ("Client" read as "Glient"): broken only when no swap reads nearly as well.
+        // Keyword texts of 100 letters where a rare letter decides: two may trade
+        // places ("Client" read as "Glient"), a letter seen once could be another
+        // ("Clients" read as "Hlients"), or the search must go far from the letters'
+        // shares. Whole words tell them apart.
         {"keyword, a swap away", Codealgo::Schluessel_Umsetzen(clientServer, Codierrichtung::Codieren, "UBOUNDDIEBE"),
-         false, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(clientServer)},
+         true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(clientServer)},
+        {"keyword, a letter seen once", Codealgo::Schluessel_Umsetzen(serverClients, Codierrichtung::Codieren, "NACHTISCH"),
+         true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(serverClients)},
+        {"keyword, English", Codealgo::Schluessel_Umsetzen(basicColors, Codierrichtung::Codieren, "LQWHDUA"), true,
+         Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(basicColors)},
+        // The same in five-letter groups (120 letters): the letters split into words.
+        {"keyword in groups",
+         Codealgo::Schluessel_Umsetzen(FuenferGruppen(clientServer120), Codierrichtung::Codieren, "UBOUNDDIEBE"), true,
+         Chiffre::Schluesselwort, "", 0, false, {}, FuenferGruppen(clientServer120)},
+        // A word over and over, transposed: its letters run in a cycle, which an
+        // alphabet keeps; short as it is, it reads as words under some alphabet.
+        {"a cycle, as a keyword text", "VTRNZ LAKGP CMJPX EEPKY CVTRN ZLAKG PCMJP XEEPK YCVTR NZLAK\r\nGPCMJ PXEEP K",
+         false, Chiffre::Unbekannt, ""},
         // Letters that read as nothing, too few to tell what they are.
         {"45 random letters", "QXZVJ KWPQY ZXVBN MQWKZ JXQVP LMRTS OAEDB YUCWF GHIJN", false, Chiffre::Unbekannt, ""},
     };
@@ -270,6 +288,10 @@ TEST(Analyse, VerdictOnShortTexts)
         SCOPED_TRACE(c.name);
         const Analyse::Ergebnis e = Analyse::Brechen(c.code);
         if (!c.klar.empty()) {
+            // Broken only with exactly this plain text; and broken, where so expected.
+            if (c.gebrochen) {
+                EXPECT_TRUE(e.Gebrochen);
+            }
             if (e.Gebrochen) {
                 EXPECT_EQ(e.Klartext, c.klar);
             }
