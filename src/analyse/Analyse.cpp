@@ -487,7 +487,7 @@ private:
             v.sprache = Sprachen[s];
             std::array<std::uint8_t, 26> zuordnung = z.klar;
             Schluesselwertung wertung(vorlage_, text, kommt);
-            v.schluessel = wertung.Verkuerzen(zuordnung, ablauf_);
+            v.schluessel = wertung.Verbessern(zuordnung, ablauf_);
             // The alphabet A..Z itself has the empty keyword; "A" builds it too,
             // and a key is what decodes (a text read as it stands is Caesar 0 in the end).
             if (v.schluessel.empty())

@@ -138,6 +138,33 @@ std::string Schluesselwertung::Verkuerzen(std::array<std::uint8_t, 26>& zuordnun
     return wort;
 }
 
+std::string Schluesselwertung::Verbessern(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf)
+{
+    for (;;) {
+        std::string wort = Verkuerzen(zuordnung, ablauf);
+        std::uint32_t jetzt = Kosten(zuordnung, wort.size());
+        bool besser = false;
+        for (int a = 0; a < 26; ++a)
+            for (int b = a + 1; b < 26; ++b) {
+                if (!kommt_[a] && !kommt_[b])
+                    continue;
+                ablauf.Pruefen();
+                std::swap(zuordnung[a], zuordnung[b]);
+                const std::string w = KuerzestesSchluesselwort(zuordnung, kommt_);
+                const std::uint32_t k = Kosten(zuordnung, w.size());
+                if (k < jetzt) {
+                    jetzt = k;
+                    wort = w;
+                    besser = true;
+                } else {
+                    std::swap(zuordnung[a], zuordnung[b]);
+                }
+            }
+        if (!besser)
+            return wort;
+    }
+}
+
 std::uint32_t Schluesselwertung::Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf,
                                           const std::function<bool(const std::array<std::uint8_t, 26>&)>& istWort,
                                           std::uint32_t nah)

@@ -40,6 +40,10 @@ public:
     // keyword so much shorter that it outweighs what the text loses in score.
     std::string Verkuerzen(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf);
 
+    // Verkuerzen, then swaps of two plain letters that lower the score with its
+    // price, as long as either helps: the answer is then ahead of every rival.
+    std::string Verbessern(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf);
+
     // How far the answer lies ahead of its nearest rival, the same with the plain
     // letters of two cipher letters swapped (at least one of them in the text).
     // With istWort, where the answer's keyword is a word of the language's list:
