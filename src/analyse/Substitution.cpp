@@ -278,7 +278,7 @@ constexpr int MindestNeustarts = 30;
 constexpr std::size_t Arbeit = 45000;
 constexpr int WortAnteil = 5;
 // Letters alone split into words rescore the whole sample at every swap: a few climbs.
-constexpr int ZerlegtNeustarts = 8;
+constexpr int ZerlegtNeustarts = 4;
 
 // Whether the sample repeats a stretch of its letters over and over (each
 // letter equal to the one a period on, nearly everywhere, over at least
