@@ -220,6 +220,9 @@ TEST(Analyse, VerdictOnShortTexts)
         ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 120);
     const std::string serverClients = ProsaAb("test-deutsch-debian-edu.txt", "Server stellen Informationen bereit", 100);
     const std::string basicColors = ProsaAb("test-englisch-libreoffice.txt", "In LibreOffice Basic, colo", 100);
+    const std::string schoolNetwork =
+        ProsaAb("test-englisch-debian-edu.txt", "ones that can be taken away from the school network", 100);
+    const std::string thinClients = ProsaAb("test-deutsch-debian-edu.txt", "oder Thin Clients gebootet werden.", 100);
     const std::string vigenereDe = Prosa(Sprache::Deutsch, 80000, 200);
     const std::string vigenereEn = Prosa(Sprache::Englisch, 80000, 200);
     const std::vector<Case> cases = {
@@ -244,6 +247,10 @@ TEST(Analyse, VerdictOnShortTexts)
          Codealgo::Vigenere_Umsetzen(FuenferGruppen(Klassenfahrt), Codierrichtung::Codieren, "ZITRONE"), true,
          Chiffre::Vigenere, "ZITRONE", 7},
         {"groups, uncoded", FuenferGruppen(Klassenfahrt), true, Chiffre::Caesar, "0"},
+        // Jokes of computer words in groups, which no shift reads as clearly: the
+        // substitution's alphabet A..Z, and so the text as it stands.
+        {"groups, uncoded, read by the substitution", FuenferGruppen(ProsaAb("test-deutsch.txt", "Eifel", 200)), true,
+         Chiffre::Caesar, "0"},
         // What no real text does: one letter, two in turn, one letter mostly.
         {"AAAA, 20", Mal("A", 20), false, Chiffre::Unbekannt, ""},
         {"AAAA, 5000", Mal("A", 5000), false, Chiffre::Unbekannt, "", 0, true},
@@ -273,6 +280,13 @@ TEST(Analyse, VerdictOnShortTexts)
          true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(serverClients)},
         {"keyword, English", Codealgo::Schluessel_Umsetzen(basicColors, Codierrichtung::Codieren, "LQWHDUA"), true,
          Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(basicColors)},
+        // A swap that reads a little better but asks for a longer keyword, and a
+        // rival alphabet that no word of the word list builds, where one does.
+        {"keyword, its length decides",
+         Codealgo::Schluessel_Umsetzen(schoolNetwork, Codierrichtung::Codieren, "PREDEFINED"), true,
+         Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(schoolNetwork)},
+        {"keyword, a word builds it", Codealgo::Schluessel_Umsetzen(thinClients, Codierrichtung::Codieren, "GOTTHEIT"),
+         true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(thinClients)},
         // The same in five-letter groups (120 letters): the letters split into words.
         {"keyword in groups",
          Codealgo::Schluessel_Umsetzen(FuenferGruppen(clientServer120), Codierrichtung::Codieren, "UBOUNDDIEBE"), true,

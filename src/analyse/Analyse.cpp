@@ -495,7 +495,7 @@ private:
             // People take words for keywords: where a word of the list builds the
             // alphabet found, a close rival that no word builds is less likely.
             const auto istWort = [&](const std::array<std::uint8_t, 26>& z) {
-                return !WortFuerAlphabet(Sprachen[s], z, kommt, {}).empty();
+                return !WortFuerAlphabet(Sprachen[s], z, kommt, [this](double) { ablauf_.Pruefen(); }).empty();
             };
             if (istWort(zuordnung))
                 v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_, istWort,
