@@ -222,7 +222,7 @@ TEST(Analyse, VerdictOnShortTexts)
         int periode = 0;           // the key length the evidence names (0: not checked)
         bool nichtZuKurz = false;  // the reason must not be "too short"
         std::vector<Chiffre> nicht{};
-        std::string klar{};        // if set: broken only with exactly this plain text (upper-cased)
+        std::string klar{};        // if set: broken only with exactly this plain text (upper-cased), and broken if gebrochen
     };
     const std::string clientServer =
         ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 100);
@@ -234,6 +234,13 @@ TEST(Analyse, VerdictOnShortTexts)
     const std::string bereit = ProsaAb("test-deutsch-debian-edu.txt", "von Debian bereit, die eine gebrauchsfertige", 40);
     const std::string kantenerkennung =
         ProsaAb("test-deutsch-gimp.txt", "verwendet zur Kantenerkennung die zweite Ableitung", 60);
+    const std::string clientServer120 =
+        ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 120);
+    const std::string serverClients = ProsaAb("test-deutsch-debian-edu.txt", "Server stellen Informationen bereit", 100);
+    const std::string basicColors = ProsaAb("test-englisch-libreoffice.txt", "In LibreOffice Basic, colo", 100);
+    const std::string schoolNetwork =
+        ProsaAb("test-englisch-debian-edu.txt", "ones that can be taken away from the school network", 100);
+    const std::string thinClients = ProsaAb("test-deutsch-debian-edu.txt", "oder Thin Clients gebootet werden.", 100);
     const std::string vigenereDe = Prosa(Sprache::Deutsch, 80000, 200);
     const std::string vigenereEn = Prosa(Sprache::Englisch, 80000, 200);
     const std::vector<Case> cases = {
@@ -258,6 +265,10 @@ TEST(Analyse, VerdictOnShortTexts)
          Codealgo::Vigenere_Umsetzen(FuenferGruppen(Klassenfahrt), Codierrichtung::Codieren, "ZITRONE"), true,
          Chiffre::Vigenere, "ZITRONE", 7},
         {"groups, uncoded", FuenferGruppen(Klassenfahrt), true, Chiffre::Caesar, "0"},
+        // Jokes of computer words in groups, which no shift reads as clearly: the
+        // substitution's alphabet A..Z, and so the text as it stands.
+        {"groups, uncoded, read by the substitution", FuenferGruppen(ProsaAb("test-deutsch.txt", "Eifel", 200)), true,
+         Chiffre::Caesar, "0"},
         // What no real text does: one letter, two in turn, one letter mostly.
         {"AAAA, 20", Mal("A", 20), false, Chiffre::Unbekannt, ""},
         {"AAAA, 5000", Mal("A", 5000), false, Chiffre::Unbekannt, "", 0, true},
@@ -284,10 +295,31 @@ TEST(Analyse, VerdictOnShortTexts)
         {"a word over and over, uncoded", Mal("SCHULE ", 350), false, Chiffre::Unbekannt, ""},
         {"a cycle of eight letters", Mal("ABCDEFGH", 320), false, Chiffre::Unbekannt, "", 0, true,
          {Chiffre::OneTimePad}},
-        // A keyword text of 100 letters where two rare letters may trade places
-        // ("Client" read as "Glient"): broken only when no swap reads nearly as well.
+        // Keyword texts of 100 letters where a rare letter decides: two may trade
+        // places ("Client" read as "Glient"), a letter seen once could be another
+        // ("Clients" read as "Hlients"), or the search must go far from the letters'
+        // shares. Whole words tell them apart.
         {"keyword, a swap away", Codealgo::Schluessel_Umsetzen(clientServer, Codierrichtung::Codieren, "UBOUNDDIEBE"),
-         false, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(clientServer)},
+         true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(clientServer)},
+        {"keyword, a letter seen once", Codealgo::Schluessel_Umsetzen(serverClients, Codierrichtung::Codieren, "NACHTISCH"),
+         true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(serverClients)},
+        {"keyword, English", Codealgo::Schluessel_Umsetzen(basicColors, Codierrichtung::Codieren, "LQWHDUA"), true,
+         Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(basicColors)},
+        // A swap that reads a little better but asks for a longer keyword, and a
+        // rival alphabet that no word of the word list builds, where one does.
+        {"keyword, its length decides",
+         Codealgo::Schluessel_Umsetzen(schoolNetwork, Codierrichtung::Codieren, "PREDEFINED"), true,
+         Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(schoolNetwork)},
+        {"keyword, a word builds it", Codealgo::Schluessel_Umsetzen(thinClients, Codierrichtung::Codieren, "GOTTHEIT"),
+         true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(thinClients)},
+        // The same in five-letter groups (120 letters): the letters split into words.
+        {"keyword in groups",
+         Codealgo::Schluessel_Umsetzen(FuenferGruppen(clientServer120), Codierrichtung::Codieren, "UBOUNDDIEBE"), true,
+         Chiffre::Schluesselwort, "", 0, false, {}, FuenferGruppen(clientServer120)},
+        // A word over and over, transposed: its letters run in a cycle, which an
+        // alphabet keeps; short as it is, it reads as words under some alphabet.
+        {"a cycle, as a keyword text", "VTRNZ LAKGP CMJPX EEPKY CVTRN ZLAKG PCMJP XEEPK YCVTR NZLAK\r\nGPCMJ PXEEP K",
+         false, Chiffre::Unbekannt, ""},
         // Letters that read as nothing, too few to tell what they are.
         {"45 random letters", "QXZVJ KWPQY ZXVBN MQWKZ JXQVP LMRTS OAEDB YUCWF GHIJN", false, Chiffre::Unbekannt, ""},
         // Twelve letters that a key of two letters reads as something: no further
@@ -304,10 +336,13 @@ TEST(Analyse, VerdictOnShortTexts)
         // Without word gaps a transposition turned round by a few columns, or read
         // with twice as many, reads nearly as well: broken only with the true text.
         {"groups, Vertauschung turned round",
-         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(hauptserver), Codierrichtung::Codieren, "SLOB"), true,
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(hauptserver), Codierrichtung::Codieren, "SLOB"), false,
          Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(hauptserver)},
+        {"groups, Vertauschung turned round, once more",
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(filter), Codierrichtung::Codieren, "DKNEYMARVPEWLLROJ"), false,
+         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(filter)},
         {"groups, Vertauschung read with twice the columns",
-         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(dialog), Codierrichtung::Codieren, "RKTNXMRV"), true,
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(dialog), Codierrichtung::Codieren, "RKTNXMRV"), false,
          Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(dialog)},
         // Nineteen columns of three letters, nine of four: many orders read in part.
         {"Vertauschung, columns of three letters",
@@ -328,6 +363,10 @@ TEST(Analyse, VerdictOnShortTexts)
         SCOPED_TRACE(c.name);
         const Analyse::Ergebnis e = Analyse::Brechen(c.code);
         if (!c.klar.empty()) {
+            // Broken only with exactly this plain text; and broken, where so expected.
+            if (c.gebrochen) {
+                EXPECT_TRUE(e.Gebrochen);
+            }
             if (e.Gebrochen) {
                 EXPECT_EQ(e.Klartext, c.klar);
             }

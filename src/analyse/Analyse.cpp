@@ -6,6 +6,7 @@
 #include "Sprachmodell.h"
 #include "Vorlage.h"
 #include "Wortliste.h"
+#include "Wortmodell.h"
 
 #include <algorithm>
 #include <functional>
@@ -110,7 +111,9 @@ std::string KuerzestePeriode(const std::string& s, std::size_t n)
 // evidence already counts its letters.
 void Vereinfachen(std::string_view code, const std::string& klar, Ergebnis& e, Ablauf& ablauf)
 {
-
+    // Only a decoding of the whole text stands letter for letter beside it.
+    if (klar.size() != code.size())
+        return;
     int verschiebung = -1;
     bool caesar = true, substitution = true;
     std::array<std::uint8_t, 26> zu{};
@@ -552,7 +555,10 @@ private:
         for (std::size_t s = 0; s < 2; ++s) {
             Sprachteil(s);
             const Bewerter bewerter(vorlage_, bewerter_[s].Modell(), SubstitutionsProbe);
+            const Textbewerter text(vorlage_, bewerter);
             const Zuordnung z = SubstitutionBrechen(vorlage_, bewerter, ablauf_);
+            if (z.kosten == Zuordnung{}.kosten)
+                continue;
             std::array<bool, 26> kommt{};
             for (std::size_t i = 0; i < bewerter_[s].Laenge(); ++i)
                 kommt[vorlage_.Buchstaben()[i]] = true;
@@ -560,13 +566,32 @@ private:
             v.verfahren = Chiffre::Schluesselwort;
             v.sprache = Sprachen[s];
             std::array<std::uint8_t, 26> zuordnung = z.klar;
-            Schluesselwertung wertung(vorlage_, bewerter, kommt);
-            v.schluessel = wertung.Verkuerzen(zuordnung, ablauf_);
-            v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_) / 8.0;
-            // Scored on the substitution's own sample, as chance's best will be.
-            v.kosten = bewerter.Kosten(Klar(zuordnung, bewerter.Laenge()).data());
+            Schluesselwertung wertung(vorlage_, text, kommt);
+            v.schluessel = wertung.Verbessern(zuordnung, ablauf_);
+            // The alphabet A..Z itself has the empty keyword; "A" builds it too,
+            // and a key is what decodes (a text read as it stands is Caesar 0 in the end).
+            if (v.schluessel.empty())
+                v.schluessel.push_back('A');
+            // People take words for keywords: where a word of the list builds the
+            // alphabet found, a close rival that no word builds is less likely.
+            const auto istWort = [&](const std::array<std::uint8_t, 26>& z) {
+                return !WortFuerAlphabet(Sprachen[s], z, kommt, [this](double) { ablauf_.Pruefen(); }).empty();
+            };
+            if (istWort(zuordnung))
+                v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_, istWort,
+                                                 static_cast<std::uint32_t>(8 * MindestRivale)) / 8.0;
+            else
+                v.rivaleBits = wertung.Vorsprung(zuordnung, ablauf_) / 8.0;
+            // Scored on the substitution's own sample and with its words, as chance's best will be.
+            v.kosten = text.Kosten(Klar(zuordnung, bewerter.Laenge()).data());
             Bewerten(v, bewerter);
+            v.bereich = text.Bereich_();
             Merken(bester, v);
+        }
+        if (!bester) {
+            Versuch v;
+            v.verfahren = Chiffre::Schluesselwort;
+            return v;
         }
         return *bester;
     }

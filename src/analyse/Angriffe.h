@@ -132,7 +132,8 @@ Versuch VigenereBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int ho
 double Spaltenindex(const std::uint8_t* buchstaben, std::size_t n, int k);
 
 // Keyword substitution: the decoding alphabet found (cipher letter -> plain
-// letter, for the letters of the sample) and its score.
+// letter, for the letters of the sample) and its score; none (kosten at its
+// maximum) where the sample's letters run in a cycle.
 struct Zuordnung {
     std::array<std::uint8_t, 26> klar{};  // plain letter of each cipher letter
     std::uint32_t kosten = std::numeric_limits<std::uint32_t>::max();

@@ -138,10 +138,40 @@ std::string Schluesselwertung::Verkuerzen(std::array<std::uint8_t, 26>& zuordnun
     return wort;
 }
 
-std::uint32_t Schluesselwertung::Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf)
+std::string Schluesselwertung::Verbessern(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf)
+{
+    for (;;) {
+        std::string wort = Verkuerzen(zuordnung, ablauf);
+        std::uint32_t jetzt = Kosten(zuordnung, wort.size());
+        bool besser = false;
+        for (int a = 0; a < 26; ++a)
+            for (int b = a + 1; b < 26; ++b) {
+                if (!kommt_[a] && !kommt_[b])
+                    continue;
+                ablauf.Pruefen();
+                std::swap(zuordnung[a], zuordnung[b]);
+                const std::string w = KuerzestesSchluesselwort(zuordnung, kommt_);
+                const std::uint32_t k = Kosten(zuordnung, w.size());
+                if (k < jetzt) {
+                    jetzt = k;
+                    wort = w;
+                    besser = true;
+                } else {
+                    std::swap(zuordnung[a], zuordnung[b]);
+                }
+            }
+        if (!besser)
+            return wort;
+    }
+}
+
+std::uint32_t Schluesselwertung::Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf,
+                                          const std::function<bool(const std::array<std::uint8_t, 26>&)>& istWort,
+                                          std::uint32_t nah)
 {
     const std::uint32_t jetzt = Kosten(zuordnung);
     std::uint32_t vorsprung = UINT32_MAX;
+    std::vector<std::pair<std::uint32_t, std::array<std::uint8_t, 26>>> nahe;
     for (int a = 0; a < 26; ++a)
         for (int b = a + 1; b < 26; ++b) {
             if (!kommt_[a] && !kommt_[b])
@@ -150,8 +180,17 @@ std::uint32_t Schluesselwertung::Vorsprung(const std::array<std::uint8_t, 26>& z
             std::array<std::uint8_t, 26> z = zuordnung;
             std::swap(z[a], z[b]);
             const std::uint32_t k = Kosten(z);
-            vorsprung = std::min(vorsprung, k > jetzt ? k - jetzt : 0);
+            const std::uint32_t v = k > jetzt ? k - jetzt : 0;
+            if (istWort && v < nah)
+                nahe.emplace_back(v, z);
+            else
+                vorsprung = std::min(vorsprung, v);
         }
+    // Only the few rivals that come close are looked up in the word list.
+    for (const auto& [v, z] : nahe) {
+        ablauf.Pruefen();
+        vorsprung = std::min(vorsprung, istWort(z) ? v : v + WortVorsprung);
+    }
     return vorsprung;
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "Vorlage.h"
+#include "Wortmodell.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ class Schluesselwertung {
 public:
     static constexpr std::uint32_t JeBuchstabe = 40; // 5 bits
 
-    Schluesselwertung(const Vorlage& vorlage, const Bewerter& bewerter, const std::array<bool, 26>& kommt)
+    Schluesselwertung(const Vorlage& vorlage, const Textbewerter& bewerter, const std::array<bool, 26>& kommt)
         : vorlage_(vorlage), bewerter_(bewerter), kommt_(kommt), klar_(bewerter.Laenge()) {}
 
     std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung, std::size_t wortlaenge);
@@ -38,13 +40,23 @@ public:
     // keyword so much shorter that it outweighs what the text loses in score.
     std::string Verkuerzen(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf);
 
+    // Verkuerzen, then swaps of two plain letters that lower the score with its
+    // price, as long as either helps: the answer is then ahead of every rival.
+    std::string Verbessern(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf);
+
     // How far the answer lies ahead of its nearest rival, the same with the plain
     // letters of two cipher letters swapped (at least one of them in the text).
-    std::uint32_t Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf);
+    // With istWort, where the answer's keyword is a word of the language's list:
+    // a rival within nah whose alphabet no word builds (istWort false) lies
+    // WortVorsprung further back, as people take words for keywords.
+    std::uint32_t Vorsprung(const std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf,
+                            const std::function<bool(const std::array<std::uint8_t, 26>&)>& istWort = {},
+                            std::uint32_t nah = 0);
+    static constexpr std::uint32_t WortVorsprung = 80; // 10 bits
 
 private:
     const Vorlage& vorlage_;
-    const Bewerter& bewerter_;
+    const Textbewerter& bewerter_;
     std::array<bool, 26> kommt_;
     std::vector<std::uint8_t> klar_;
 };
