@@ -190,7 +190,13 @@ QString Begruendung(const Ergebnis& e)
     if (e.Verfahren != Chiffre::Unbekannt)
         return Saetze({Grundsatz(e), Befund(e), Bewertung(e)});
     return Saetze({Grundsatz(e), e.Belege.Buchstaben >= 2 && e.Grund_ != Grund::ZuKurz
-                                     ? QStringLiteral("Koinzidenzindex des Texts: %1.").arg(Koinzidenz(e.Belege.Koinzidenzindex))
+                                     ? QStringLiteral("Koinzidenzindex des Texts: %1 (so oft sind zwei zufällig gewählte "
+                                                      "Buchstaben gleich; Deutsch hat %2, Englisch %3, zufällige "
+                                                      "Buchstaben %4).")
+                                           .arg(Koinzidenz(e.Belege.Koinzidenzindex),
+                                                Koinzidenz(Analyse::Sprachkoinzidenz(Sprache::Deutsch)),
+                                                Koinzidenz(Analyse::Sprachkoinzidenz(Sprache::Englisch)),
+                                                Koinzidenz(Analyse::Zufallskoinzidenz))
                                      : QString()});
 }
 

@@ -358,7 +358,11 @@ private slots:
         nofit.Belege.Koinzidenzindex = 0.052;
         QTest::newRow("nothing fits") << nofit << QStringList{
             "Kein Verfahren gefunden.",
-            "Begründung: Keines der Verfahren von Vexaro passt zu diesem Text. Koinzidenzindex des Texts: 0,052."}
+            QStringLiteral("Begründung: Keines der Verfahren von Vexaro passt zu diesem Text. Koinzidenzindex des "
+                           "Texts: 0,052 (so oft sind zwei zufällig gewählte Buchstaben gleich; Deutsch hat %1, "
+                           "Englisch %2, zufällige Buchstaben 0,038).")
+                .arg(QLocale(QLocale::German).toString(Analyse::Sprachkoinzidenz(Sprache::Deutsch), 'f', 3),
+                     QLocale(QLocale::German).toString(Analyse::Sprachkoinzidenz(Sprache::Englisch), 'f', 3))}
                                       << false;
     }
 
