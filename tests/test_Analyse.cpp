@@ -226,6 +226,7 @@ TEST(Analyse, VerdictOnShortTexts)
     };
     const std::string clientServer =
         ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 100);
+    const std::string drucken = ProsaAb("test-deutsch-gimp.txt", "werden: Datei", 100);
     const std::string heimspiel = ProsaAb("test-deutsch.txt", "Heimspiel in Harvard.", 20);
     const std::string hauptserver =
         ProsaAb("test-englisch-debian-edu.txt", "on the main server, and changing the DNS configuration", 150);
@@ -320,6 +321,10 @@ TEST(Analyse, VerdictOnShortTexts)
         // alphabet keeps; short as it is, it reads as words under some alphabet.
         {"a cycle, as a keyword text", "VTRNZ LAKGP CMJPX EEPKY CVTRN ZLAKG PCMJP XEEPK YCVTR NZLAK\r\nGPCMJ PXEEP K",
          false, Chiffre::Unbekannt, ""},
+        // A keyword text whose best alphabet has a rival two plain letters away
+        // that reads nearly as well: broken only with the true text.
+        {"keyword, a near rival", Codealgo::Schluessel_Umsetzen(drucken, Codierrichtung::Codieren, "HEIMKOMMEN"), false,
+         Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(drucken)},
         // Letters that read as nothing, too few to tell what they are.
         {"45 random letters", "QXZVJ KWPQY ZXVBN MQWKZ JXQVP LMRTS OAEDB YUCWF GHIJN", false, Chiffre::Unbekannt, ""},
         // Twelve letters that a key of two letters reads as something: no further
