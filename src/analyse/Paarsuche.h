@@ -14,6 +14,7 @@
 
 #include "Analyse.h"
 #include "Gruppenmodell.h"
+#include "Wortschatz.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,9 @@ struct Suchauftrag {
     std::size_t n = 0;  // the common letters searched (at most the shorter text's)
     const Gruppenmodell* modell1 = nullptr;
     const Gruppenmodell* modell2 = nullptr;
+    // The words known in each text's language (may be null: letters alone).
+    const Wortschatz* woerter1 = nullptr;
+    const Wortschatz* woerter2 = nullptr;
     std::vector<std::int8_t> fest;  // for each place the letter of text 1 fixed there, or -1 (may be empty)
     std::size_t breite = 1000;      // histories kept per place
     bool rueckwaerts = true;        // false: only the sums (for choosing the languages)

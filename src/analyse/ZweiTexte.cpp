@@ -139,6 +139,8 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
         for (const Sprache s2 : Sprachen) {
             wahl.modell1 = &Gruppenmodell::Von(s1);
             wahl.modell2 = &Gruppenmodell::Von(s2);
+            wahl.woerter1 = &Wortschatz::Von(s1);
+            wahl.woerter2 = &Wortschatz::Von(s2);
             const double verbund = Suchen(wahl).verbund;
             if (verbund > bester) {
                 bester = verbund;
@@ -151,6 +153,8 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
     auftrag.breite = Breite;
     auftrag.modell1 = &Gruppenmodell::Von(p.Sprache1);
     auftrag.modell2 = &Gruppenmodell::Von(p.Sprache2);
+    auftrag.woerter1 = &Wortschatz::Von(p.Sprache1);
+    auftrag.woerter2 = &Wortschatz::Von(p.Sprache2);
     const Suchergebnis e = Suchen(auftrag);
     p.Beleg = e.beleg;
     p.Sicherheit = e.sicherheit;

@@ -1,0 +1,95 @@
+// The words the pair search knows: a table read as its format has it, and the
+// built-in words as the ciphers see them.
+#include "Wortschatz.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Analyse::Sprache;
+using Analyse::Intern::Wortschatz;
+
+std::uint64_t Hash(const std::string& wort)
+{
+    std::uint64_t h = Wortschatz::Anfang;
+    for (const char c : wort)
+        h = Wortschatz::Weiter(h, c - 'A');
+    return h;
+}
+
+std::string U32(std::uint32_t x)
+{
+    return {static_cast<char>(x & 0xFF), static_cast<char>((x >> 8) & 0xFF), static_cast<char>((x >> 16) & 0xFF),
+            static_cast<char>(x >> 24)};
+}
+
+std::vector<unsigned char> Gepackt(const std::string& roh)
+{
+    std::vector<unsigned char> aus(compressBound(static_cast<uLong>(roh.size())));
+    uLongf laenge = static_cast<uLongf>(aus.size());
+    compress(aus.data(), &laenge, reinterpret_cast<const Bytef*>(roh.data()), static_cast<uLong>(roh.size()));
+    aus.resize(laenge);
+    return aus;
+}
+
+// A table of 100 words seen: ABCDEFGHIJK 3 times, ABCDEFGHIJL (its first ten
+// letters shared: the byte 10, a line feed) only in a word list, ABD 41 times. A
+// word seen c times is (c - 1/2) in 100 of running text, a listed one 1/4 in 100;
+// the factor is that over the letters' probability, never below 1.
+TEST(Wortschatz, ReadsItsTableAndWeighsWords)
+{
+    const std::string roh = "VXWS" + U32(1) + U32(100) + U32(3) + std::string(1, '\0') + "ABCDEFGHIJK 3\n" +
+                            std::string(1, '\n') + "L\n" + std::string(1, '\2') + "D 41\n";
+    const std::vector<unsigned char> tafel = Gepackt(roh);
+    const Wortschatz w(tafel.data(), tafel.size());
+    struct Fall {
+        const char* wort;
+        double buchstaben, faktor;
+    };
+    const Fall faelle[] = {
+        {"ABCDEFGHIJK", 0.001, 25},  {"ABCDEFGHIJK", 0.1, 1}, {"ABCDEFGHIJL", 0.001, 2.5},
+        {"ABD", 0.01, 40.5},         {"ABC", 1e-9, 1},        {"ABCDEFGHIJ", 1e-9, 1},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_NEAR(w.Faktor(Hash(f.wort), f.buchstaben), f.faktor, 1e-4 * f.faktor) << f.wort << " " << f.buchstaben;
+
+    // A table cut short, or of another kind, is a build fault.
+    const std::vector<unsigned char> kurz = Gepackt(roh.substr(0, roh.size() - 3));
+    EXPECT_THROW(Wortschatz(kurz.data(), kurz.size()), std::logic_error);
+    const std::vector<unsigned char> fremd = Gepackt("VXGR" + roh.substr(4));
+    EXPECT_THROW(Wortschatz(fremd.data(), fremd.size()), std::logic_error);
+}
+
+// The built-in words are those of running text and of the word lists as the
+// ciphers see them (umlauts and "ß" left out: "schön" is SCHN, "Straße" STRAE,
+// the listed "Gänseblümchens" GNSEBLMCHENS); a common word weighs more than a
+// rare one at the same letter probability.
+TEST(Wortschatz, KnowsTheLanguagesWordsAsTheCiphersSeeThem)
+{
+    struct Fall {
+        Sprache sprache;
+        const char* wort;
+        bool bekannt;
+    };
+    const Fall faelle[] = {
+        {Sprache::Deutsch, "DER", true},          {Sprache::Deutsch, "SCHN", true},
+        {Sprache::Deutsch, "STRAE", true},        {Sprache::Deutsch, "BEDAUERNSWRDIGSTEN", true},
+        {Sprache::Deutsch, "GNSEBLMCHENS", true},
+        {Sprache::Deutsch, "QXZVW", false},       {Sprache::Deutsch, "SCHOEN", false},
+        {Sprache::Englisch, "THE", true},         {Sprache::Englisch, "WEDNESDAY", true},
+        {Sprache::Englisch, "QXZVW", false},      {Sprache::Englisch, "STRAE", false},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(Wortschatz::Von(f.sprache).Faktor(Hash(f.wort), 1e-12) > 1, f.bekannt) << f.wort;
+    const Wortschatz& de = Wortschatz::Von(Sprache::Deutsch);
+    EXPECT_GT(de.Faktor(Hash("DER"), 1e-9), 100 * de.Faktor(Hash("BEDAUERNSWRDIGSTEN"), 1e-9));
+    EXPECT_EQ(de.Faktor(Hash("DER"), 1.0), 1.0);
+}
+
+} // namespace
