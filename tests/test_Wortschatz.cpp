@@ -2,10 +2,15 @@
 // built-in words as the ciphers see them.
 #include "Wortschatz.h"
 
+#include "Codealgo.h"
+#include "HeldOutProse.h"
+#include "Paarsuche.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 namespace {
 
 using Analyse::Sprache;
+using Analyse::Intern::Gruppenmodell;
 using Analyse::Intern::Wortschatz;
 
 std::uint64_t Hash(const std::string& wort)
@@ -90,6 +96,50 @@ TEST(Wortschatz, KnowsTheLanguagesWordsAsTheCiphersSeeThem)
     const Wortschatz& de = Wortschatz::Von(Sprache::Deutsch);
     EXPECT_GT(de.Faktor(Hash("DER"), 1e-9), 100 * de.Faktor(Hash("BEDAUERNSWRDIGSTEN"), 1e-9));
     EXPECT_EQ(de.Faktor(Hash("DER"), 1.0), 1.0);
+}
+
+// On held-out pairs of one pad, the search reads more letters right with the
+// words than with the letter groups alone (and a word that ends is weighed in
+// each text: German, English and mixed pairs).
+TEST(Wortschatz, TheSearchReadsMoreLettersRightWithTheWords)
+{
+    std::mt19937 zufall(3);
+    std::size_t mit = 0, ohne = 0, alle = 0;
+    for (int k = 0; k < 6; ++k) {
+        const Sprache s1 = k % 3 == 1 ? Sprache::Englisch : Sprache::Deutsch;
+        const Sprache s2 = k % 3 == 0 ? Sprache::Deutsch : Sprache::Englisch;
+        const std::string klar[2] = {Prosa(s1, 20000 + 7000 * static_cast<std::size_t>(k), 300),
+                                     Prosa(s2, 70000 + 7000 * static_cast<std::size_t>(k), 300)};
+        std::string block;
+        for (int i = 0; i < 300; ++i)
+            block += static_cast<char>('A' + zufall() % 26);
+        Analyse::Intern::Buchstabenfolge t[2], wahr[2];
+        for (int j = 0; j < 2; ++j) {
+            wahr[j] = Analyse::Intern::Buchstaben_lesen(klar[j]);
+            t[j] = Analyse::Intern::Buchstaben_lesen(
+                Codealgo::OneTimePad_Umsetzen(klar[j], Codealgo::Codierrichtung::Codieren, block));
+        }
+        Analyse::Intern::Suchauftrag a;
+        a.text1 = &t[0];
+        a.text2 = &t[1];
+        a.n = 300;
+        a.modell1 = &Gruppenmodell::Von(s1);
+        a.modell2 = &Gruppenmodell::Von(s2);
+        a.breite = 500;
+        const auto richtig = [&](const Analyse::Intern::Suchauftrag& auftrag) {
+            const Analyse::Intern::Suchergebnis e = Analyse::Intern::Suchen(auftrag);
+            std::size_t r = 0;
+            for (std::size_t i = 0; i < 300; ++i)
+                r += e.klar1[i] == wahr[0].buchstaben[i];
+            return r;
+        };
+        ohne += richtig(a);
+        a.woerter1 = &Wortschatz::Von(s1);
+        a.woerter2 = &Wortschatz::Von(s2);
+        mit += richtig(a);
+        alle += 300;
+    }
+    EXPECT_GE(mit, ohne + alle / 100) << mit << " against " << ohne << " of " << alle;
 }
 
 } // namespace

@@ -56,10 +56,13 @@ std::uint32_t U32(const std::string& d, std::size_t pos)
 
 // A word seen c times among the n words of the texts is taken to come (c - 1/2)
 // in n; one only in a word list 1/4 in n. Measured on 300 held-out pairs of 300
-// letters each: with the words of the texts alone 148 had 95 % right and were
-// called broken, against 111 with the letter groups alone; with the word lists
-// too 175. Taking the words' shares half or twice as high (or their factors to the
-// power 0.75 or 1.25), and the listed words' at 1/10 or 1, did no better.
+// letters each (500 histories): 115 had 95 % right and were called broken with the
+// letter groups alone, about 150 with the words of the texts, 179 with the word
+// lists too. The words' shares taken half or twice as high, or their factors to
+// the power 0.75 or 1.25, the listed words' at 1/10 or 1, a discount of 1/4 or
+// 3/4, or the words seen once left out did no better; the factor taken from the
+// letters after a word gap alone instead of the history's own context did worse
+// than none (frequent short words are rare at a text's start).
 constexpr double Abzug = 0.5;
 constexpr double Gelistet = 0.25;
 

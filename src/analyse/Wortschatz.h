@@ -1,14 +1,14 @@
 // The words that "Zwei Texte, ein Block" knows: how much likelier a whole word
-// seen in the language's texts is than its letters make it. The letter groups
-// (Gruppenmodell.h) read a rare long word poorly, and that is where two texts go
-// wrong together (a wrong letter in one is a wrong letter in the other); a word
-// seen in running text, ending where the text has a word gap, is evidence the
-// groups lack.
+// of the language is than its letters make it. The letter groups (Gruppenmodell.h)
+// read a rare long word poorly, and that is where two texts go wrong together (a
+// wrong letter in one is a wrong letter in the other); a known word, ending where
+// the text has a word gap, is evidence the groups lack.
 //
-// Counted by scripts/make-language-tables from the same texts as the letter
-// groups (data/analyse/*-wortschatz.tab): each word as the ciphers see it (A-Z,
-// umlauts skipped) and how often it came. Unpacked on the first call for a
-// language, kept for the program's life; safe from any thread.
+// Made by scripts/make-language-tables (data/analyse/*-wortschatz.tab): each word
+// of the texts the letter groups are counted from, as the ciphers see it (A-Z,
+// umlauts skipped), with how often it came, and the words of Debian's word lists
+// in the same form. Unpacked on the first call for a language, kept for the
+// program's life; safe from any thread.
 //
 // The factor is for the search only: it weighs histories against each other and
 // is no probability, so the pair search's odds against two pads do not use it.
