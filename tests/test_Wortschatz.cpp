@@ -47,7 +47,7 @@ std::vector<unsigned char> Gepackt(const std::string& roh)
 // A table of 100 words seen: ABCDEFGHIJK 3 times, ABCDEFGHIJL (its first ten
 // letters shared: the byte 10, a line feed) only in a word list, ABD 41 times. A
 // word seen c times is (c - 1/2) in 100 of running text, a listed one 1/4 in 100;
-// the factor is that over the letters' probability, never below 1.
+// the factor is 1 plus that over the letters' probability, 1 for a word not known.
 TEST(Wortschatz, ReadsItsTableAndWeighsWords)
 {
     const std::string roh = "VXWS" + U32(1) + U32(100) + U32(3) + std::string(1, '\0') + "ABCDEFGHIJK 3\n" +
@@ -59,8 +59,8 @@ TEST(Wortschatz, ReadsItsTableAndWeighsWords)
         double buchstaben, faktor;
     };
     const Fall faelle[] = {
-        {"ABCDEFGHIJK", 0.001, 25},  {"ABCDEFGHIJK", 0.1, 1}, {"ABCDEFGHIJL", 0.001, 2.5},
-        {"ABD", 0.01, 40.5},         {"ABC", 1e-9, 1},        {"ABCDEFGHIJ", 1e-9, 1},
+        {"ABCDEFGHIJK", 0.001, 26}, {"ABCDEFGHIJK", 0.1, 1.25}, {"ABCDEFGHIJL", 0.001, 3.5},
+        {"ABD", 0.01, 41.5},        {"ABC", 1e-9, 1},           {"ABCDEFGHIJ", 1e-9, 1},
     };
     for (const Fall& f : faelle)
         EXPECT_NEAR(w.Faktor(Hash(f.wort), f.buchstaben), f.faktor, 1e-4 * f.faktor) << f.wort << " " << f.buchstaben;
@@ -95,7 +95,7 @@ TEST(Wortschatz, KnowsTheLanguagesWordsAsTheCiphersSeeThem)
         EXPECT_EQ(Wortschatz::Von(f.sprache).Faktor(Hash(f.wort), 1e-12) > 1, f.bekannt) << f.wort;
     const Wortschatz& de = Wortschatz::Von(Sprache::Deutsch);
     EXPECT_GT(de.Faktor(Hash("DER"), 1e-9), 100 * de.Faktor(Hash("BEDAUERNSWRDIGSTEN"), 1e-9));
-    EXPECT_EQ(de.Faktor(Hash("DER"), 1.0), 1.0);
+    EXPECT_LT(de.Faktor(Hash("DER"), 0.5), 1.1);  // letters that make the word sure gain little
 }
 
 // On held-out pairs of one pad, the search reads more letters right with the
@@ -125,7 +125,7 @@ TEST(Wortschatz, TheSearchReadsMoreLettersRightWithTheWords)
         a.n = 300;
         a.modell1 = &Gruppenmodell::Von(s1);
         a.modell2 = &Gruppenmodell::Von(s2);
-        a.breite = 500;
+        a.breite = 2000;  // as the search keeps for such texts
         const auto richtig = [&](const Analyse::Intern::Suchauftrag& auftrag) {
             const Analyse::Intern::Suchergebnis e = Analyse::Intern::Suchen(auftrag);
             std::size_t r = 0;

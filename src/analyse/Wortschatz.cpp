@@ -58,11 +58,15 @@ std::uint32_t U32(const std::string& d, std::size_t pos)
 // in n; one only in a word list 1/4 in n. Measured on 300 held-out pairs of 300
 // letters each (500 histories): 115 had 95 % right and were called broken with the
 // letter groups alone, about 150 with the words of the texts, 179 with the word
-// lists too. The words' shares taken half or twice as high, or their factors to
-// the power 0.75 or 1.25, the listed words' at 1/10 or 1, a discount of 1/4 or
-// 3/4, or the words seen once left out did no better; the factor taken from the
-// letters after a word gap alone instead of the history's own context did worse
-// than none (frequent short words are rare at a text's start).
+// lists too. The words' shares taken half or twice as high, or the factor to the
+// power 0.75 or 1.25, the listed words' at 1/10 or 1, a discount of 1/4 or 3/4, or
+// the words seen once left out did no better; the factor taken from the letters
+// after a word gap alone instead of the history's own context did worse than none
+// (frequent short words are rare at a text's start). With 2,000 histories, the
+// word taken as a word or as letters (1 + share / letters) rather than as the
+// likelier of the two (the share over the letters, at least 1) read 199 of those
+// pairs rather than 194, and 172 rather than 163 of 200 English pairs of 100
+// letters with a word fixed with 90 % right.
 constexpr double Abzug = 0.5;
 constexpr double Gelistet = 0.25;
 
@@ -122,8 +126,7 @@ double Wortschatz::Faktor(std::uint64_t wort, double buchstaben) const
         if (e.anteil == 0)
             return 1;
         if (e.wort == wort) {
-            const double v = e.anteil / std::max(buchstaben, 1e-300);
-            return std::max(1.0, v);
+            return 1.0 + e.anteil / std::max(buchstaben, 1e-300);
         }
     }
 }

@@ -33,8 +33,9 @@ public:
         return (wort ^ static_cast<std::uint64_t>(buchstabe + 1)) * 0x100000001B3u;
     }
 
-    // How much likelier the word is, ended by a gap, than buchstaben, the letter
-    // groups' probability of it (at least 1; 1 for a word not seen).
+    // How much likelier the word, ended by a gap, is as a known word or as letters
+    // than as buchstaben, the letter groups' probability of it, alone: 1 + its
+    // share of running text over buchstaben (1 for a word not known).
     double Faktor(std::uint64_t wort, double buchstaben) const;
 
     // The same from the table's bytes (for tests): words of A-Z with their counts.
