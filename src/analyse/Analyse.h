@@ -135,12 +135,12 @@ struct Paar {
     // search is surer of itself than it is right, the more so the fewer letters and
     // the fewer histories it keeps. With its most histories (2,000), on 2,400
     // held-out pairs of 100 to 300 letters: at 300 letters a Sicherheit of 0.95 to
-    // 0.96 came with 93 % right on average (6 of 53 below 90 %), 0.96 to 0.97 with
-    // 95 % (none below 90 %); at 100 letters, pairs with fewer than 90 % right
-    // reached 0.99. Hence 0.95 and a margin that falls with the square of the
-    // length: of the pairs called broken so, 2 of 1,253 (0.16 %) had fewer than
-    // 90 % right; 0.955 + 300/n² called 17 in 600 fewer of 300 letters broken with
-    // 95 % right, 0.95 + 200/n² let 9 of 1,470 through (0.6 %). Past VolleSucheBis
+    // 0.96 came with 94 % right on average (3 of 54 below 90 %), 0.96 to 0.97 with
+    // 95 % (1 of 98); at 100 letters, pairs with fewer than 90 % right reached
+    // 0.995. Hence 0.95 and a margin that falls with the square of the length: of
+    // the pairs called broken so, 6 of 1,264 (0.5 %) had fewer than 90 % right, four
+    // of them 89 %; 0.955 + 300/n² called 13 in 600 fewer of 300 letters broken
+    // with 95 % right, 0.95 + 200/n² let 10 of 1,469 through (0.7 %). Past VolleSucheBis
     // the bound measured before for 500 histories holds: 0.962 + 200/n² (of 839
     // pairs called broken so, 2 had fewer than 90 % right).
     static double SicherheitSchwelle(std::size_t n)

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -98,7 +97,7 @@ Wortschatz::Wortschatz(const unsigned char* gepackt, std::size_t groesse)
         const std::size_t leer = std::min(d.find(' ', pos + 1), ende);
         wort.resize(gleich);
         wort.append(d, pos + 1, leer - pos - 1);
-        const double zahl = leer < ende ? std::atof(d.c_str() + leer + 1) : 0.0;
+        const double zahl = leer < ende ? static_cast<double>(std::strtoul(d.c_str() + leer + 1, nullptr, 10)) : 0.0;
         pos = ende + 1;
         if (wort.empty())
             Kaputt();
