@@ -7,9 +7,11 @@
 // over the whole texts, each step one letter of text 1 (the letter of text 2 is then
 // given by the difference), scored by both texts' n-gram models (here each symbol
 // after the six before it: Gruppenmodell.h). The letters run mod 26, each text's
-// word gaps are known and scored, and a beam of the likeliest histories is kept
-// (forward and backward sums over it), so that each letter is the likeliest at its
-// place and the sum over all histories weighs the evidence.
+// word gaps are known and scored, each word that ends is weighed by whether it is
+// known (Wortschatz.h), and a beam of the likeliest histories is kept (forward and
+// backward sums over it), so that each letter is the likeliest at its place. The
+// evidence is summed apart, over the same histories, by the letter groups alone:
+// a probability model, which the odds against two pads need.
 #pragma once
 
 #include "Analyse.h"
@@ -55,7 +57,7 @@ struct Suchergebnis {
     std::vector<std::uint8_t> klar1;  // the likeliest letter of text 1 at each place
     double sicherheit = 0;            // the mean probability of those letters
     double beleg = 0;                 // log2 of the odds: these languages' texts rather than two pads
-    double verbund = 0;               // log2 of the probability of both texts' letters and gaps (for the languages)
+    double verbund = 0;               // log2 of the weight of both texts' letters, gaps and words (for the languages)
 };
 
 Suchergebnis Suchen(const Suchauftrag& auftrag);
