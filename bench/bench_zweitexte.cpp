@@ -4,18 +4,20 @@
 // was called broken, and with how few letters right; pairs that share no pad (two
 // pads, a text and random letters, two identical coded texts), which must never be
 // called broken; the times, 10,000 letters, how soon a search stops when cancelled,
-// and how long the letter-group models take to unpack on first use.
+// and how long the letter-group models and the words take to unpack on first use.
 //
-//   build/bench/bench_zweitexte [--rows=TEXT] [--count=N] [--lang=de,en,mix] [--seed=N] [--show] [--dump]
+//   build/bench/bench_zweitexte [--rows=TEXT] [--count=N] [--lang=de,en,mix] [--seed=N] [--show] [--dump] [--wrong]
 //
 // --count sets the pairs per cell (default 200; the rows without a shared pad run
 // twice as many), --show prints the pairs called broken with fewer than 90 % right,
+// --wrong the pairs that miss their row's share, the wrong letters in lower case,
 // --dump a line per pair ("pair", row, language, letters, Beleg, Sicherheit, share
 // right, broken) for setting the verdict's thresholds.
 // The times are those of the thread that searches (CPU time), and on the clock.
 #include "Analyse.h"
 #include "Codealgo.h"
 #include "Gruppenmodell.h"
+#include "Paarwoerter.h"
 #include "Probestrom.h"
 
 #include <algorithm>
@@ -41,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 bool zeigen = false;
 bool auflisten = false;
+bool falsche = false;
 
 double Rechenzeit()
 {
@@ -79,6 +82,25 @@ double Richtig(const std::string& klar, const std::string& gefunden, std::size_t
     for (std::size_t i = 0; i < n && i < a.size() && i < b.size(); ++i)
         gleich += a[i] == b[i];
     return n ? static_cast<double>(gleich) / static_cast<double>(n) : 1;
+}
+
+// The plain text with the letters found wrong (among the first n) in lower case.
+std::string Markiert(const std::string& klar, const std::string& gefunden, std::size_t n)
+{
+    std::string aus;
+    std::size_t k = 0, b = 0;
+    for (const char c : klar) {
+        if (!IstBuchstabe(c)) {
+            aus += c == '\r' || c == '\n' ? ' ' : c;
+            continue;
+        }
+        while (k < gefunden.size() && !IstBuchstabe(gefunden[k]))
+            ++k;
+        const char g = k < gefunden.size() ? gefunden[k++] : '?';
+        const char u = static_cast<char>(c & ~0x20);
+        aus += b++ < n && g != u ? static_cast<char>(u | 0x20) : u;
+    }
+    return aus;
 }
 
 std::string Codieren(const std::string& klar, const std::string& block)
@@ -206,6 +228,11 @@ void Reihe(const Zeile& z, const Sprachen& s, int anzahl, std::uint64_t saat, Su
         if (auflisten)
             std::printf("pair\t%s\t%s\t%zu\t%.2f\t%.5f\t%.4f\t%d\n", z.name, s.name, gemeinsam, p.Beleg, p.Sicherheit, r,
                         p.Gebrochen ? 1 : 0);
+        if (falsche && !ohneBlock && r < z.anteil) {
+            std::printf("---- %.1f %% right\n", 100 * r);
+            for (const auto& [klar, gefunden] : {std::pair{klar1, p.Klartext1}, std::pair{klar2, p.Klartext2}})
+                std::printf("%s\n", Markiert(klar, gefunden, gemeinsam).c_str());
+        }
         if (ohneBlock)
             continue;
         anteile.push_back(r);
@@ -285,10 +312,12 @@ int main(int argc, char** argv)
             zeigen = true;
         else if (a == "--dump")
             auflisten = true;
+        else if (a == "--wrong")
+            falsche = true;
         else if (a == "--no-long")
             lang = false;
         else {
-            std::fprintf(stderr, "usage: %s [--rows=TEXT] [--count=N] [--lang=de,en,mix] [--seed=N] [--show] [--dump] [--no-long]\n",
+            std::fprintf(stderr, "usage: %s [--rows=TEXT] [--count=N] [--lang=de,en,mix] [--seed=N] [--show] [--dump] [--wrong] [--no-long]\n",
                          argv[0]);
             return 2;
         }
@@ -305,11 +334,15 @@ int main(int argc, char** argv)
     if (sprachen.find("mix") != std::string::npos)
         teile.push_back({"mix", &de1, &en2});
 
-    // The letter-group models are unpacked on their first use, here.
+    // The letter-group models and the words are unpacked on their first use, here.
     for (const Analyse::Sprache sprache : {Analyse::Sprache::Deutsch, Analyse::Sprache::Englisch}) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
         (void)Analyse::Intern::Gruppenmodell::Von(sprache);
-        std::printf("letter groups of %s unpacked on first use: %.0f ms\n", Analyse::Name(sprache).c_str(),
+        const double gruppen = std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        (void)Analyse::Intern::Paarwoerter::Von(sprache);
+        std::printf("letter groups of %s unpacked on first use: %.0f ms, its words %.0f ms\n",
+                    Analyse::Name(sprache).c_str(), 1e3 * gruppen,
                     1e3 * std::chrono::duration<double>(Clock::now() - start).count());
     }
     if (lang)

@@ -128,19 +128,25 @@ struct Paar {
     // The share of letters the texts found are expected to have right (0 to 1),
     // from how clearly each letter won over the other letters possible there.
     double Sicherheit = 0;
+    // Up to this many common letters the search keeps its most histories; past it
+    // fewer, so that a long text takes no longer than 10,000 letters with 500.
+    static constexpr std::size_t VolleSucheBis = 2500;
     // The Sicherheit a pair of n common letters needs to be called broken. The
-    // search is surer of itself than it is right (on 2,800 held-out pairs of 100 to
-    // 300 letters a Sicherheit of 0.95 to 0.96 came with 94 % right on average, 12 %
-    // of them below 90 %; 0.96 to 0.97 with 95 %, 3 % below 90 %), and much more so
-    // on short texts: there, pairs with fewer than 90 % right reached 0.987, while
-    // at 150 letters and more none came above 0.96. Hence 0.962 and a margin that
-    // falls with the square of the length: of the pairs called broken so, 2 of 839
-    // (0.24 %) had fewer than 90 % right; 0.96 + 1/n let 7 of 1,132 through (0.6 %,
-    // all of 100 letters), for hardly more pairs of 300 letters called broken.
+    // search is surer of itself than it is right, the more so the fewer letters and
+    // the fewer histories it keeps. With its most histories (2,000), on 2,400
+    // held-out pairs of 100 to 300 letters: at 300 letters a Sicherheit of 0.95 to
+    // 0.96 came with 94 % right on average (3 of 54 below 90 %), 0.96 to 0.97 with
+    // 95 % (1 of 98); at 100 letters, pairs with fewer than 90 % right reached
+    // 0.995. Hence 0.95 and a margin that falls with the square of the length: of
+    // the pairs called broken so, 6 of 1,264 (0.5 %) had fewer than 90 % right, four
+    // of them 89 %; 0.955 + 300/n² called 13 in 600 fewer of 300 letters broken
+    // with 95 % right, 0.95 + 200/n² let 10 of 1,469 through (0.7 %). Past VolleSucheBis
+    // the bound measured before for 500 histories holds: 0.962 + 200/n² (of 839
+    // pairs called broken so, 2 had fewer than 90 % right).
     static double SicherheitSchwelle(std::size_t n)
     {
         const double l = static_cast<double>(n);
-        return 0.962 + 200.0 / (l * l);
+        return n <= VolleSucheBis ? 0.95 + 300.0 / (l * l) : 0.962 + 200.0 / (l * l);
     }
 };
 

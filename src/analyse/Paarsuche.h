@@ -7,13 +7,16 @@
 // over the whole texts, each step one letter of text 1 (the letter of text 2 is then
 // given by the difference), scored by both texts' n-gram models (here each symbol
 // after the six before it: Gruppenmodell.h). The letters run mod 26, each text's
-// word gaps are known and scored, and a beam of the likeliest histories is kept
-// (forward and backward sums over it), so that each letter is the likeliest at its
-// place and the sum over all histories weighs the evidence.
+// word gaps are known and scored, each word that ends is weighed by whether it is
+// known (Paarwoerter.h), and a beam of the likeliest histories is kept (forward and
+// backward sums over it), so that each letter is the likeliest at its place. The
+// evidence is summed apart, over the same histories, by the letter groups alone:
+// a probability model, which the odds against two pads need.
 #pragma once
 
 #include "Analyse.h"
 #include "Gruppenmodell.h"
+#include "Paarwoerter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +43,9 @@ struct Suchauftrag {
     std::size_t n = 0;  // the common letters searched (at most the shorter text's)
     const Gruppenmodell* modell1 = nullptr;
     const Gruppenmodell* modell2 = nullptr;
+    // The words known in each text's language (may be null: letters alone).
+    const Paarwoerter* woerter1 = nullptr;
+    const Paarwoerter* woerter2 = nullptr;
     std::vector<std::int8_t> fest;  // for each place the letter of text 1 fixed there, or -1 (may be empty)
     std::size_t breite = 1000;      // histories kept per place
     bool rueckwaerts = true;        // false: only the sums (for choosing the languages)
@@ -51,7 +57,7 @@ struct Suchergebnis {
     std::vector<std::uint8_t> klar1;  // the likeliest letter of text 1 at each place
     double sicherheit = 0;            // the mean probability of those letters
     double beleg = 0;                 // log2 of the odds: these languages' texts rather than two pads
-    double verbund = 0;               // log2 of the probability of both texts' letters and gaps (for the languages)
+    double verbund = 0;               // log2 of the weight of both texts' letters, gaps and words (for the languages)
 };
 
 Suchergebnis Suchen(const Suchauftrag& auftrag);

@@ -36,11 +36,20 @@ constexpr double GleichAnteil = 0.5;
 // (texts of names, lists or code read like no language and fall short).
 constexpr double BelegSchwelle = Paar::BelegSchwelle;
 // Histories kept per place, and for choosing the languages on the first letters.
-// With letter groups of seven, 300, 500, 1,000 and 3,000 histories found the same
-// share of letters right (on 400 held-out pairs 500 and 1,000 differed by less than
-// one pair in a hundred either way); fewer histories are only surer of themselves,
-// which Paar::SicherheitSchwelle was measured for.
-constexpr std::size_t Breite = 500;
+// With the letter groups alone, 300 to 3,000 histories found the same share of
+// letters right. With the words, the likeliest history of a place may lose to one
+// that ends in a known word a few letters later, and more histories pay: on 600
+// held-out pairs of 300 letters each, 1,000 histories read 418 with 95 % of their
+// letters right and 2,000 histories 70 in 100, against 394 with 500 (5,000 did no
+// better than 2,000). A search takes time with the histories times the letters:
+// 2,000 up to 2,500 letters, then fewer, down to 500 for 10,000 letters and more.
+// Fewer histories are surer of themselves: Paar::SicherheitSchwelle.
+constexpr std::size_t BreiteHoechstens = 2000, BreiteWenigstens = 500;
+std::size_t Breite(std::size_t n)
+{
+    return std::clamp<std::size_t>(BreiteHoechstens * Paar::VolleSucheBis / std::max<std::size_t>(n, 1),
+                                   BreiteWenigstens, BreiteHoechstens);
+}
 constexpr std::size_t SprachProbe = 200, SprachBreite = 200;
 
 constexpr Sprache Sprachen[] = {Sprache::Deutsch, Sprache::Englisch};
@@ -139,6 +148,8 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
         for (const Sprache s2 : Sprachen) {
             wahl.modell1 = &Gruppenmodell::Von(s1);
             wahl.modell2 = &Gruppenmodell::Von(s2);
+            wahl.woerter1 = &Paarwoerter::Von(s1);
+            wahl.woerter2 = &Paarwoerter::Von(s2);
             const double verbund = Suchen(wahl).verbund;
             if (verbund > bester) {
                 bester = verbund;
@@ -148,9 +159,11 @@ Paar Suchen_und_urteilen(const std::string& code1, const std::string& code2, con
         }
 
     auftrag.n = n;
-    auftrag.breite = Breite;
+    auftrag.breite = Breite(n);
     auftrag.modell1 = &Gruppenmodell::Von(p.Sprache1);
     auftrag.modell2 = &Gruppenmodell::Von(p.Sprache2);
+    auftrag.woerter1 = &Paarwoerter::Von(p.Sprache1);
+    auftrag.woerter2 = &Paarwoerter::Von(p.Sprache2);
     const Suchergebnis e = Suchen(auftrag);
     p.Beleg = e.beleg;
     p.Sicherheit = e.sicherheit;
