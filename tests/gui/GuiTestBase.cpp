@@ -31,6 +31,7 @@ void GuiTestBase::init()
     DialogScript::Arm([](const QString& what) { QTest::qFail(qPrintable(what), __FILE__, __LINE__); });
     modal_ = nullptr;
     modalTicks_ = 0;
+    modalLimitTicks_ = 100;
     watchdog_.start();
 }
 
@@ -65,7 +66,7 @@ void GuiTestBase::WatchModal()
         modalTicks_ = 0;
         return;
     }
-    if (++modalTicks_ < 100)
+    if (++modalTicks_ < modalLimitTicks_)
         return;
     QTest::qFail(qPrintable(QStringLiteral("dialog left open: %1 \"%2\"")
                                 .arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle())),

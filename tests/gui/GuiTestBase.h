@@ -5,8 +5,8 @@
 // driver of the real dialogs recorded no failure. A dialog that comes without
 // a queued answer fails the test at once, naming the dialog, and is answered
 // as cancelled, so the command ends. A test of a real dialog calls
-// UseRealDialogs() first; a real dialog left open for ten seconds fails the
-// test and is closed.
+// UseRealDialogs() first; a real dialog left open for ten seconds (or as long
+// as AllowModalFor says) fails the test and is closed.
 //
 //     class PaneTest : public GuiTestBase {
 //         Q_OBJECT
@@ -53,6 +53,9 @@ protected:
     static void UseRealDialogs(std::initializer_list<TDialogKind> kinds = {
                                    TDialogKind::Message, TDialogKind::Prompt, TDialogKind::OpenFile,
                                    TDialogKind::SaveFile, TDialogKind::Error});
+    // A real dialog of this test function that works a while (a search inside
+    // it) may stay open this long before the watchdog closes it.
+    void AllowModalFor(int seconds) { modalLimitTicks_ = seconds * 10; }
 
 private:
     void WatchModal();
@@ -60,6 +63,7 @@ private:
     QTimer watchdog_;
     QWidget* modal_ = nullptr;
     int modalTicks_ = 0;
+    int modalLimitTicks_ = 100;  // of 100 ms
 };
 
 // Makes the current directory a fresh temporary folder for the fixture's life.

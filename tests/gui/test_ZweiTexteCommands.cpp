@@ -77,6 +77,9 @@ private slots:
     void guessedWordThenTakeOver()
     {
         UseRealDialogs({TDialogKind::Form});
+        // Two searches inside the window: seconds each, many more in an
+        // instrumented build on a busy machine.
+        AllowModalFor(180);
         const KeinFortschritt ohne;
         CipherWindow f;
         const QByteArray klar1 = Cp1252::Encode(Text1).c_str(), klar2 = Cp1252::Encode(Text2).c_str();
@@ -125,7 +128,7 @@ private slots:
             takeOverEnabled = w->B_Uebernehmen->isEnabled();
             w->B_Uebernehmen->setFocus();
             QTest::keyClick(w->B_Uebernehmen, Qt::Key_Space);
-        });
+        }, 170000);  // the window opens when the first search is done
         const qsizetype before = DialogScript::Shown().size();
         DialogScript::Queue({Answer::Open(QStringLiteral("andere/zwei.cod")), Answer::Save(QStringLiteral("gefunden.otp"))});
         ChooseByKey(AnalyseMenu(f), 'z');
@@ -171,6 +174,7 @@ private slots:
     void exampleIsRead()
     {
         UseRealDialogs({TDialogKind::Form});
+        AllowModalFor(180);
         const KeinFortschritt ohne;
         CipherWindow f;
         const State before = f.Snap();
@@ -185,7 +189,7 @@ private slots:
                 Failures() << QStringLiteral("\"Zwei Texte, ein Block\" not active");
             verdictEmpty = w->L_Urteil->text();
             QTest::keyClick(w, Qt::Key_B, Qt::AltModifier);
-            (void)QTest::qWaitFor([w] { return !w->Gefunden().Block.empty(); }, 20000);
+            (void)QTest::qWaitFor([w] { return !w->Gefunden().Block.empty(); }, 170000);
             verdict = w->L_Urteil->text();
             hint = w->L_Hinweis->text();
             block = w->E_Block->text();
