@@ -232,6 +232,8 @@ TEST(Analyse, VerdictOnShortTexts)
         ProsaAb("test-englisch-debian-edu.txt", "on the main server, and changing the DNS configuration", 150);
     const std::string filter = ProsaAb("test-englisch-gimp.txt", "are not to be confused with the filters", 150);
     const std::string dialog = ProsaAb("test-deutsch-gimp.txt", "Wenn Sie den Dialog aufrufen", 200);
+    const std::string webTraffic = ProsaAb("test-englisch-debian-edu.txt", "blocking web-traffic in the router", 150);
+    const std::string debianEdu = ProsaAb("test-englisch-debian-edu.txt", "is a Linux distribution based on Debian", 150);
     const std::string bereit = ProsaAb("test-deutsch-debian-edu.txt", "von Debian bereit, die eine gebrauchsfertige", 40);
     const std::string kantenerkennung =
         ProsaAb("test-deutsch-gimp.txt", "verwendet zur Kantenerkennung die zweite Ableitung", 60);
@@ -349,6 +351,15 @@ TEST(Analyse, VerdictOnShortTexts)
         {"groups, Vertauschung read with twice the columns",
          Codealgo::Vertauschung_Umsetzen(FuenferGruppen(dialog), Codierrichtung::Codieren, "RKTNXMRV"), false,
          Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(dialog)},
+        // An order turned round whose columns' heights fit reads the very same
+        // letters begun a few places later, the cut-off ones at the end: another
+        // cut of the same text, which the words tell apart, and no other reading.
+        {"groups, Vertauschung, another cut of the same letters",
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(webTraffic), Codierrichtung::Codieren, "CALENDARSOON"), true,
+         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(webTraffic)},
+        {"groups, Vertauschung, another cut of the same letters, once more",
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(debianEdu), Codierrichtung::Codieren, "VJJTFMUI"), true,
+         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(debianEdu)},
         // Nineteen columns of three letters, nine of four: many orders read in part.
         {"Vertauschung, columns of three letters",
          Codealgo::Vertauschung_Umsetzen(kantenerkennung, Codierrichtung::Codieren, "WOCHENTAGLETZTESMAL"), false,

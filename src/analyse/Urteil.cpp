@@ -151,7 +151,7 @@ bool Eindeutig(const Versuch& v, std::size_t buchstaben, Form form)
         buchstaben / static_cast<std::size_t>(v.spalten) <
             (form == Form::Woerter ? MindestZeilenMitLuecken : MindestZeilenOhneLuecken))
         return false;
-    return v.rivaleBits >= MindestRivale;
+    return v.rivaleBits >= MindestRivale && v.schnittBits >= MindestSchnitt;
 }
 
 } // namespace Analyse::Intern
