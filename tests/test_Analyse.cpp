@@ -228,6 +228,7 @@ TEST(Analyse, VerdictOnShortTexts)
         ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 100);
     const std::string drucken = ProsaAb("test-deutsch-gimp.txt", "werden: Datei", 100);
     const std::string heimspiel = ProsaAb("test-deutsch.txt", "Heimspiel in Harvard.", 20);
+    const std::string skolelinux = ProsaAb("test-deutsch-debian-edu.txt", "Edu alias Skolelinux ist", 20);
     const std::string hauptserver =
         ProsaAb("test-englisch-debian-edu.txt", "on the main server, and changing the DNS configuration", 150);
     const std::string filter = ProsaAb("test-englisch-gimp.txt", "are not to be confused with the filters", 150);
@@ -340,6 +341,10 @@ TEST(Analyse, VerdictOnShortTexts)
         // shift stands far clear of the other 25.
         {"Caesar, below the usual range", Codealgo::Caesar_Umsetzen(heimspiel, Codierrichtung::Codieren, 11), true,
          Chiffre::Caesar, "11"},
+        // Names below the usual range whose shift stands 2.6 spreads clear of the
+        // others, short of the three asked there, but far over chance.
+        {"Caesar, below the usual range, far over chance",
+         Codealgo::Caesar_Umsetzen(skolelinux, Codierrichtung::Codieren, 24), true, Chiffre::Caesar, "24"},
         // Without word gaps a transposition turned round by a few columns, or read
         // with twice as many, reads nearly as well: broken only with the true text.
         {"groups, Vertauschung turned round",
