@@ -21,7 +21,8 @@ inline constexpr double MindestRivale = 6;
 // It moves a letter or two from one end to the other and leaves the rest as it
 // reads, so half the margin: on 2,400 held-out texts of letters in groups (2 to 12
 // columns at 150 letters, 13 to 20 at 300), 6 bits refused 60 right ones for a
-// cut and 3 bits 23, while three wrong cuts (of two texts) lay between 3 and 6 bits.
+// cut and 3 bits 23, while three wrong answers (of two texts) had their next cut
+// between 3 and 6 bits behind.
 inline constexpr double MindestSchnitt = 3;
 
 // How many bits more likely as language than the best that chance reaches a
