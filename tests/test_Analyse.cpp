@@ -228,10 +228,13 @@ TEST(Analyse, VerdictOnShortTexts)
         ProsaAb("test-deutsch-debian-edu.txt", "bietet. Es implementiert einen Client-Server-Ansatz", 100);
     const std::string drucken = ProsaAb("test-deutsch-gimp.txt", "werden: Datei", 100);
     const std::string heimspiel = ProsaAb("test-deutsch.txt", "Heimspiel in Harvard.", 20);
+    const std::string skolelinux = ProsaAb("test-deutsch-debian-edu.txt", "Edu alias Skolelinux ist", 20);
     const std::string hauptserver =
         ProsaAb("test-englisch-debian-edu.txt", "on the main server, and changing the DNS configuration", 150);
     const std::string filter = ProsaAb("test-englisch-gimp.txt", "are not to be confused with the filters", 150);
     const std::string dialog = ProsaAb("test-deutsch-gimp.txt", "Wenn Sie den Dialog aufrufen", 200);
+    const std::string webTraffic = ProsaAb("test-englisch-debian-edu.txt", "blocking web-traffic in the router", 150);
+    const std::string debianEdu = ProsaAb("test-englisch-debian-edu.txt", "is a Linux distribution based on Debian", 150);
     const std::string bereit = ProsaAb("test-deutsch-debian-edu.txt", "von Debian bereit, die eine gebrauchsfertige", 40);
     const std::string kantenerkennung =
         ProsaAb("test-deutsch-gimp.txt", "verwendet zur Kantenerkennung die zweite Ableitung", 60);
@@ -338,6 +341,10 @@ TEST(Analyse, VerdictOnShortTexts)
         // shift stands far clear of the other 25.
         {"Caesar, below the usual range", Codealgo::Caesar_Umsetzen(heimspiel, Codierrichtung::Codieren, 11), true,
          Chiffre::Caesar, "11"},
+        // Names below the usual range whose shift stands 2.6 spreads clear of the
+        // others, short of the three asked there, but far over chance.
+        {"Caesar, below the usual range, far over chance",
+         Codealgo::Caesar_Umsetzen(skolelinux, Codierrichtung::Codieren, 24), true, Chiffre::Caesar, "24"},
         // Without word gaps a transposition turned round by a few columns, or read
         // with twice as many, reads nearly as well: broken only with the true text.
         {"groups, Vertauschung turned round",
@@ -349,6 +356,15 @@ TEST(Analyse, VerdictOnShortTexts)
         {"groups, Vertauschung read with twice the columns",
          Codealgo::Vertauschung_Umsetzen(FuenferGruppen(dialog), Codierrichtung::Codieren, "RKTNXMRV"), false,
          Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(dialog)},
+        // An order turned round whose columns' heights fit reads the very same
+        // letters begun a few places later, the cut-off ones at the end: another
+        // cut of the same text, which the words tell apart, and no other reading.
+        {"groups, Vertauschung, another cut of the same letters",
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(webTraffic), Codierrichtung::Codieren, "CALENDARSOON"), true,
+         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(webTraffic)},
+        {"groups, Vertauschung, another cut of the same letters, once more",
+         Codealgo::Vertauschung_Umsetzen(FuenferGruppen(debianEdu), Codierrichtung::Codieren, "VJJTFMUI"), true,
+         Chiffre::Vertauschung, "", 0, false, {}, FuenferGruppen(debianEdu)},
         // Nineteen columns of three letters, nine of four: many orders read in part.
         {"Vertauschung, columns of three letters",
          Codealgo::Vertauschung_Umsetzen(kantenerkennung, Codierrichtung::Codieren, "WOCHENTAGLETZTESMAL"), false,

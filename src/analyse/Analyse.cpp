@@ -386,6 +386,7 @@ private:
             v.schluessel = Rangbuchstaben(f.rang);
             v.spalten = static_cast<int>(f.rang.size());
             v.rivaleBits = f.rivale / 8.0;
+            v.schnittBits = f.schnitt / 8.0;
             Bewerten(v, bewerter_[s]);
             Merken(bester, v);
             if (v.Lage() >= (v.laenge >= LangeProbe ? 0.0 : 0.3)) {

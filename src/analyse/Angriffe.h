@@ -91,6 +91,9 @@ struct Versuch {
     // the key with one letter or one pair of letters changed, the order with one
     // column moved. Where it is small, a rare letter or a short column fits either way.
     double rivaleBits = 1e9;
+    // Vertauschung: how many bits the nearest other cut of the same letters reads
+    // worse under the words (see Spaltenfolge::schnitt).
+    double schnittBits = 1e9;
     // Caesar: the spread (standard deviation, bits) of the scores of the other shifts.
     double streuungBits = 0;
     // What the same search reaches on the same letters mixed: the best that chance
@@ -146,6 +149,9 @@ struct Spaltenfolge {
     std::vector<std::uint8_t> rang;  // for each column of the grid, its place in the reading order
     std::uint32_t kosten = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t rivale = std::numeric_limits<std::uint32_t>::max();  // the nearest other order's cost
+    // Over the best cut's, the cost under the words of the nearest other cut: an
+    // order that reads the same letters begun a few places earlier or later.
+    std::uint32_t schnitt = std::numeric_limits<std::uint32_t>::max();
 };
 Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewerter, int hoechstens,
                                   Ablauf& ablauf, int nurSpalten = 0);

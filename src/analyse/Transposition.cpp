@@ -7,6 +7,7 @@
 // read before it. The sample scored is the first rows of the grid (the start of
 // every column), which is the start of the plain text.
 #include "Angriffe.h"
+#include "Wortmodell.h"
 
 #include <algorithm>
 #include <array>
@@ -325,6 +326,60 @@ Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewert
             beste.kosten = Klettern(beste.rang, volleKosten, true, ablauf);
             besser = besser || beste.kosten < vorher;
         }
+        // An order that reads the same letters in the same sequence, only begun a
+        // few letters earlier or later (the letters cut off at one end coming in at
+        // the other), reads the same text: where the columns' heights allow it, an
+        // order turned round does so exactly. It is no other reading, only another
+        // cut of the same one; the quadgram costs tell cuts apart by a few letters
+        // at the ends alone. Letters split into words tell them better (a text
+        // begins with a word, and its last word is at least the start of one), so
+        // where the sample is short enough to split, the cut is chosen so, and how
+        // near the next cut comes is told apart from the other orders.
+        std::vector<std::uint8_t> klar;
+        const auto lesen = [&] {
+            const std::uint8_t* t = probe.Entschluesseln(beste.rang);
+            klar.assign(t, t + m);
+        };
+        const auto verschoben = [&](const std::uint8_t* t) {
+            const std::size_t k = beste.rang.size();
+            for (std::size_t s = 1; s < k && s < m; ++s)
+                if (std::equal(t, t + (m - s), klar.begin() + static_cast<std::ptrdiff_t>(s)) ||
+                    std::equal(t + s, t + m, klar.begin()))
+                    return true;
+            return false;
+        };
+        lesen();
+        const Textbewerter woerter(vorlage, bewerter);
+        const bool zerlegt = woerter.Art_() == Textbewerter::Art::Zerlegt;
+        if (zerlegt) {
+            std::vector<Rang> schnitte{beste.rang};
+            const auto schnitt = [&](const Rang& r) {
+                ablauf.Pruefen();
+                if (verschoben(probe.Entschluesseln(r)) &&
+                    std::find(schnitte.begin(), schnitte.end(), r) == schnitte.end())
+                    schnitte.push_back(r);
+                return false;
+            };
+            Nachbarn(beste.rang, schnitt, true);
+            Drehungen(beste.rang, schnitt);
+            std::uint32_t bester = std::numeric_limits<std::uint32_t>::max(), zweiter = bester;
+            for (const Rang& r : schnitte) {
+                const std::uint32_t k = woerter.Kosten(probe.Entschluesseln(r));
+                if (k < bester) {
+                    zweiter = bester;
+                    bester = k;
+                    beste.rang = r;
+                } else {
+                    zweiter = std::min(zweiter, k);
+                }
+            }
+            beste.kosten = volleKosten(beste.rang);
+            lesen();
+            // Another cut that reads about as well under the words leaves open which
+            // letters begin the text.
+            if (schnitte.size() > 1)
+                beste.schnitt = zweiter - bester;
+        }
         // The nearest other order: two columns swapped, one or a block moved, the
         // order turned, or the best of another number of columns.
         for (const Spaltenfolge& f : gesucht)
@@ -333,7 +388,9 @@ Spaltenfolge TranspositionBrechen(const Vorlage& vorlage, const Bewerter& bewert
                     std::min<std::uint64_t>(beste.rivale, preis(f) > preis(beste) ? preis(f) - preis(beste) : 0));
         const auto rivale = [&](const Rang& r) {
             const std::uint32_t k = volleKosten(r);
-            beste.rivale = std::min(beste.rivale, k > beste.kosten ? k - beste.kosten : 0);
+            const std::uint32_t abstand = k > beste.kosten ? k - beste.kosten : 0;
+            if (abstand < beste.rivale && !(zerlegt && verschoben(probe.Entschluesseln(r))))
+                beste.rivale = abstand;
             return false;
         };
         Nachbarn(beste.rang, rivale, true);

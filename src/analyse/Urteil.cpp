@@ -21,6 +21,9 @@ constexpr double JeWurzelBuchstabe = 1.0;
 // spreads); a text below real text's usual range needs the wider gap.
 constexpr double CaesarStreuungen = 2.5;
 constexpr double CaesarStreuungenTief = 3;
+// How many thresholds' worth of margin over chance, beyond the one needed, may
+// stand in for part of the gap and of the depth below the range.
+constexpr double CaesarUeberZufall = 1;
 // A transposition is read with at least this many rows: with word gaps (which
 // pin each column's letters between words) 6, without them 8. Below that, held-out
 // prose gave orders that read in part as often as one in twenty breaks.
@@ -120,11 +123,21 @@ bool Sprachlich(const Versuch& v)
         // letter groups that no language has decide, and random letters can stand
         // clear of their other shifts too. A bit a letter below is allowed, and
         // half a bit more for each spread that the gap goes beyond the one needed.
+        // The margin over chance on the same letters mixed is evidence of its own:
+        // up to one threshold's worth of it beyond the one needed stands, in the
+        // same measure, for half a spread of the gap and half a bit of depth (a
+        // short text with a name or a foreign word in it: its shift stands 2.6
+        // spreads clear, or lies 1.2 bits a letter below, with two and a half
+        // thresholds over chance; random letters, however far they stand over
+        // chance, lie 2.5 bits a letter below or more).
         const double spreads = v.streuungBits > 0 ? v.rivaleBits / v.streuungBits : 0;
-        const double unter = UnterDemBereichCaesar + 0.5 * std::max(0.0, spreads - CaesarStreuungenTief);
+        const double ueber = std::clamp(v.Vorsprung() / Schwelle(v.laenge) - 1, 0.0, CaesarUeberZufall);
+        const double unter =
+            UnterDemBereichCaesar + 0.5 * std::max(std::max(0.0, spreads - CaesarStreuungenTief), ueber);
         if (v.wertung < v.bereich.tief - unter)
             return false;
-        const double abstand = std::max(MindestBits, (tief ? CaesarStreuungenTief : CaesarStreuungen) * v.streuungBits);
+        const double abstand =
+            std::max(MindestBits, ((tief ? CaesarStreuungenTief : CaesarStreuungen) - 0.5 * ueber) * v.streuungBits);
         return v.rivaleBits >= abstand && v.Vorsprung() >= Schwelle(v.laenge);
     }
     // Each column of a Vigenère key keeps the shares of its plain letters: columns
@@ -151,7 +164,7 @@ bool Eindeutig(const Versuch& v, std::size_t buchstaben, Form form)
         buchstaben / static_cast<std::size_t>(v.spalten) <
             (form == Form::Woerter ? MindestZeilenMitLuecken : MindestZeilenOhneLuecken))
         return false;
-    return v.rivaleBits >= MindestRivale;
+    return v.rivaleBits >= MindestRivale && v.schnittBits >= MindestSchnitt;
 }
 
 } // namespace Analyse::Intern
