@@ -242,6 +242,7 @@ TEST(Analyse, VerdictOnShortTexts)
     const std::string schoolNetwork =
         ProsaAb("test-englisch-debian-edu.txt", "ones that can be taken away from the school network", 100);
     const std::string thinClients = ProsaAb("test-deutsch-debian-edu.txt", "oder Thin Clients gebootet werden.", 100);
+    const std::string ltsp = ProsaAb("test-englisch-debian-edu.txt", "starting from none to a lot", 100);
     const std::string vigenereDe = Prosa(Sprache::Deutsch, 80000, 200);
     const std::string vigenereEn = Prosa(Sprache::Englisch, 80000, 200);
     const std::vector<Case> cases = {
@@ -313,6 +314,10 @@ TEST(Analyse, VerdictOnShortTexts)
          Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(schoolNetwork)},
         {"keyword, a word builds it", Codealgo::Schluessel_Umsetzen(thinClients, Codierrichtung::Codieren, "GOTTHEIT"),
          true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(thinClients)},
+        // "LOT" and "LTSP" read about as well as "DOT" and "DTSP": the keyword decides,
+        // which reads as a word one way (INTERSCO) and not the other (INTFRSCO).
+        {"keyword, it reads as a word", Codealgo::Schluessel_Umsetzen(ltsp, Codierrichtung::Codieren, "INTERSECTION"),
+         true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(ltsp)},
         // The same in five-letter groups (120 letters): the letters split into words.
         {"keyword in groups",
          Codealgo::Schluessel_Umsetzen(FuenferGruppen(clientServer120), Codierrichtung::Codieren, "UBOUNDDIEBE"), true,
