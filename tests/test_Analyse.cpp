@@ -243,6 +243,7 @@ TEST(Analyse, VerdictOnShortTexts)
         ProsaAb("test-englisch-debian-edu.txt", "ones that can be taken away from the school network", 100);
     const std::string thinClients = ProsaAb("test-deutsch-debian-edu.txt", "oder Thin Clients gebootet werden.", 100);
     const std::string ltsp = ProsaAb("test-englisch-debian-edu.txt", "starting from none to a lot", 100);
+    const std::string saintSaens = ProsaAb("test-englisch.txt", "named Camille Saint-Saens wrote", 100);
     const std::string vigenereDe = Prosa(Sprache::Deutsch, 80000, 200);
     const std::string vigenereEn = Prosa(Sprache::Englisch, 80000, 200);
     const std::vector<Case> cases = {
@@ -326,6 +327,11 @@ TEST(Analyse, VerdictOnShortTexts)
         // alphabet keeps; short as it is, it reads as words under some alphabet.
         {"a cycle, as a keyword text", "VTRNZ LAKGP CMJPX EEPKY CVTRN ZLAKG PCMJP XEEPK YCVTR NZLAK\r\nGPCMJ PXEEP K",
          false, Chiffre::Unbekannt, ""},
+        // Names and a French title: below real text's usual range, but every swap of
+        // two plain letters reads far worse.
+        {"keyword, below the usual range",
+         Codealgo::Schluessel_Umsetzen(saintSaens, Codierrichtung::Codieren, "MILLION"), true,
+         Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(saintSaens)},
         // A keyword text whose best alphabet has a rival two plain letters away
         // that reads nearly as well: broken only with the true text.
         {"keyword, a near rival", Codealgo::Schluessel_Umsetzen(drucken, Codierrichtung::Codieren, "HEIMKOMMEN"), false,
