@@ -98,14 +98,43 @@ Schluesselwertung::Schluesselwertung(const Vorlage& vorlage, const Textbewerter&
 std::uint32_t Schluesselwertung::Preis(const std::string& wort) const
 {
     const double zufaellig = JeBuchstabe * static_cast<double>(wort.size());
-    std::uint32_t kontext = StartKontext;
-    double sprachlich = 0;
-    for (const char c : wort) {
-        const auto b = static_cast<std::uint32_t>(c - 'A');
-        sprachlich += quad_[kontext * Symbole + b];
-        kontext = (kontext % (Symbole * Symbole)) * Symbole + b;
-    }
-    sprachlich += quad_[kontext * Symbole + Grenze];
+    // The keyword as written may have held a letter more than once, and only its
+    // first place is left: before each letter (and at the end) one letter of those
+    // before it may stand again. The cheapest such word, a few contexts kept.
+    constexpr std::size_t Behalten = 32;
+    struct Stand {
+        std::uint32_t kontext, kosten;
+    };
+    const auto weiter = [this](const Stand& s, std::uint32_t b) {
+        return Stand{(s.kontext % (Symbole * Symbole)) * Symbole + b, s.kosten + quad_[s.kontext * Symbole + b]};
+    };
+    std::vector<Stand> jetzt{{StartKontext, 0}}, neu;
+    const auto merken = [&neu](const Stand& s) {
+        for (Stand& t : neu)
+            if (t.kontext == s.kontext) {
+                t.kosten = std::min(t.kosten, s.kosten);
+                return;
+            }
+        neu.push_back(s);
+    };
+    const auto schritt = [&](std::size_t i, std::uint32_t b) {
+        neu.clear();
+        for (const Stand& s : jetzt) {
+            merken(b == Grenze ? Stand{0, s.kosten + quad_[s.kontext * Symbole + Grenze]} : weiter(s, b));
+            for (std::size_t j = 0; j < i; ++j) {
+                const Stand t = weiter(s, static_cast<std::uint32_t>(wort[j] - 'A'));
+                merken(b == Grenze ? Stand{0, t.kosten + quad_[t.kontext * Symbole + Grenze]} : weiter(t, b));
+            }
+        }
+        std::sort(neu.begin(), neu.end(), [](const Stand& a, const Stand& b) { return a.kosten < b.kosten; });
+        if (neu.size() > Behalten)
+            neu.resize(Behalten);
+        std::swap(jetzt, neu);
+    };
+    for (std::size_t i = 0; i < wort.size(); ++i)
+        schritt(i, static_cast<std::uint32_t>(wort[i] - 'A'));
+    schritt(wort.size(), Grenze);
+    const double sprachlich = jetzt.front().kosten;
     // -log2(2^-a + 2^-b) in 1/8 bits: the halves' one bit is the same for every keyword, and left out.
     const double d = std::abs(zufaellig - sprachlich) / 8;
     return static_cast<std::uint32_t>(std::lround(std::min(zufaellig, sprachlich) - 8 * std::log2(1 + std::exp2(-d))));

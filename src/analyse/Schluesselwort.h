@@ -28,8 +28,9 @@ std::array<std::uint8_t, 26> Entschluesselungsalphabet(const std::string& schlue
 // where the true one is short. People take words and phrases for keywords: the
 // price is that of the keyword as random letters (5 bits each) or as a word of
 // the language (its letters under the language's letter groups, between word
-// gaps), the two mixed half and half, so that of two alphabets that read the
-// text about as well the one whose keyword reads as language wins.
+// gaps, with the repeated letters that the shortest keyword leaves out put back
+// where they read best), the two mixed half and half, so that of two alphabets
+// that read the text about as well the one whose keyword reads as language wins.
 class Schluesselwertung {
 public:
     static constexpr std::uint32_t JeBuchstabe = 40; // 5 bits
