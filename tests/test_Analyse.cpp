@@ -245,6 +245,8 @@ TEST(Analyse, VerdictOnShortTexts)
     const std::string schoolNetwork =
         ProsaAb("test-englisch-debian-edu.txt", "ones that can be taken away from the school network", 100);
     const std::string thinClients = ProsaAb("test-deutsch-debian-edu.txt", "oder Thin Clients gebootet werden.", 100);
+    const std::string ltsp = ProsaAb("test-englisch-debian-edu.txt", "starting from none to a lot", 100);
+    const std::string saintSaens = ProsaAb("test-englisch.txt", "named Camille Saint-Saens wrote", 100);
     const std::string vigenereDe = Prosa(Sprache::Deutsch, 80000, 200);
     const std::string vigenereEn = Prosa(Sprache::Englisch, 80000, 200);
     const std::vector<Case> cases = {
@@ -316,6 +318,10 @@ TEST(Analyse, VerdictOnShortTexts)
          Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(schoolNetwork)},
         {"keyword, a word builds it", Codealgo::Schluessel_Umsetzen(thinClients, Codierrichtung::Codieren, "GOTTHEIT"),
          true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(thinClients)},
+        // "LOT" and "LTSP" read about as well as "DOT" and "DTSP": the keyword decides,
+        // which reads as a word one way (INTERSCO) and not the other (INTFRSCO).
+        {"keyword, it reads as a word", Codealgo::Schluessel_Umsetzen(ltsp, Codierrichtung::Codieren, "INTERSECTION"),
+         true, Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(ltsp)},
         // The same in five-letter groups (120 letters): the letters split into words.
         {"keyword in groups",
          Codealgo::Schluessel_Umsetzen(FuenferGruppen(clientServer120), Codierrichtung::Codieren, "UBOUNDDIEBE"), true,
@@ -324,6 +330,11 @@ TEST(Analyse, VerdictOnShortTexts)
         // alphabet keeps; short as it is, it reads as words under some alphabet.
         {"a cycle, as a keyword text", "VTRNZ LAKGP CMJPX EEPKY CVTRN ZLAKG PCMJP XEEPK YCVTR NZLAK\r\nGPCMJ PXEEP K",
          false, Chiffre::Unbekannt, ""},
+        // Names and a French title: below real text's usual range, but every swap of
+        // two plain letters reads far worse.
+        {"keyword, below the usual range",
+         Codealgo::Schluessel_Umsetzen(saintSaens, Codierrichtung::Codieren, "MILLION"), true,
+         Chiffre::Schluesselwort, "", 0, false, {}, ScratchDir::Upper(saintSaens)},
         // A keyword text whose best alphabet has a rival two plain letters away
         // that reads nearly as well: broken only with the true text.
         {"keyword, a near rival", Codealgo::Schluessel_Umsetzen(drucken, Codierrichtung::Codieren, "HEIMKOMMEN"), false,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace Analyse::Intern {
 
@@ -87,22 +88,74 @@ std::array<std::uint8_t, 26> Entschluesselungsalphabet(const std::string& schlue
     return klar;
 }
 
-std::uint32_t Schluesselwertung::Kosten(const std::array<std::uint8_t, 26>& zuordnung, std::size_t wortlaenge)
+Schluesselwertung::Schluesselwertung(const Vorlage& vorlage, const Textbewerter& bewerter,
+                                     const std::array<bool, 26>& kommt)
+    : vorlage_(vorlage), bewerter_(bewerter), kommt_(kommt), klar_(bewerter.Laenge()),
+      quad_(Sprachmodell::Von(bewerter.Quadgramme().Modell().Sprache_(), vorlage.Schreibung_(), Form::Woerter).Quad())
+{
+}
+
+std::uint32_t Schluesselwertung::Preis(const std::string& wort) const
+{
+    const double zufaellig = JeBuchstabe * static_cast<double>(wort.size());
+    // The keyword as written may have held a letter more than once, and only its
+    // first place is left: before each letter (and at the end) one letter of those
+    // before it may stand again. The cheapest such word, a few contexts kept.
+    constexpr std::size_t Behalten = 32;
+    struct Stand {
+        std::uint32_t kontext, kosten;
+    };
+    const auto weiter = [this](const Stand& s, std::uint32_t b) {
+        return Stand{(s.kontext % (Symbole * Symbole)) * Symbole + b, s.kosten + quad_[s.kontext * Symbole + b]};
+    };
+    std::vector<Stand> jetzt{{StartKontext, 0}}, neu;
+    const auto merken = [&neu](const Stand& s) {
+        for (Stand& t : neu)
+            if (t.kontext == s.kontext) {
+                t.kosten = std::min(t.kosten, s.kosten);
+                return;
+            }
+        neu.push_back(s);
+    };
+    const auto schritt = [&](std::size_t i, std::uint32_t b) {
+        neu.clear();
+        for (const Stand& s : jetzt) {
+            merken(b == Grenze ? Stand{0, s.kosten + quad_[s.kontext * Symbole + Grenze]} : weiter(s, b));
+            for (std::size_t j = 0; j < i; ++j) {
+                const Stand t = weiter(s, static_cast<std::uint32_t>(wort[j] - 'A'));
+                merken(b == Grenze ? Stand{0, t.kosten + quad_[t.kontext * Symbole + Grenze]} : weiter(t, b));
+            }
+        }
+        std::sort(neu.begin(), neu.end(), [](const Stand& a, const Stand& b) { return a.kosten < b.kosten; });
+        if (neu.size() > Behalten)
+            neu.resize(Behalten);
+        std::swap(jetzt, neu);
+    };
+    for (std::size_t i = 0; i < wort.size(); ++i)
+        schritt(i, static_cast<std::uint32_t>(wort[i] - 'A'));
+    schritt(wort.size(), Grenze);
+    const double sprachlich = jetzt.front().kosten;
+    // -log2(2^-a + 2^-b) in 1/8 bits: the halves' one bit is the same for every keyword, and left out.
+    const double d = std::abs(zufaellig - sprachlich) / 8;
+    return static_cast<std::uint32_t>(std::lround(std::min(zufaellig, sprachlich) - 8 * std::log2(1 + std::exp2(-d))));
+}
+
+std::uint32_t Schluesselwertung::Kosten(const std::array<std::uint8_t, 26>& zuordnung, const std::string& wort)
 {
     for (std::size_t i = 0; i < klar_.size(); ++i)
         klar_[i] = zuordnung[vorlage_.Buchstaben()[i]];
-    return bewerter_.Kosten(klar_.data()) + JeBuchstabe * static_cast<std::uint32_t>(wortlaenge);
+    return bewerter_.Kosten(klar_.data()) + Preis(wort);
 }
 
 std::uint32_t Schluesselwertung::Kosten(const std::array<std::uint8_t, 26>& zuordnung)
 {
-    return Kosten(zuordnung, KuerzestesSchluesselwort(zuordnung, kommt_).size());
+    return Kosten(zuordnung, KuerzestesSchluesselwort(zuordnung, kommt_));
 }
 
 std::string Schluesselwertung::Verkuerzen(std::array<std::uint8_t, 26>& zuordnung, Ablauf& ablauf)
 {
     std::string wort = KuerzestesSchluesselwort(zuordnung, kommt_);
-    std::uint32_t jetzt = Kosten(zuordnung, wort.size());
+    std::uint32_t jetzt = Kosten(zuordnung, wort);
     std::vector<int> buchstaben;
     for (int c = 0; c < 26; ++c)
         if (kommt_[c])
@@ -121,7 +174,7 @@ std::string Schluesselwertung::Verkuerzen(std::array<std::uint8_t, 26>& zuordnun
                 if (kuerzer.size() >= wort.size())
                     continue;
                 const auto z = Entschluesselungsalphabet(kuerzer);
-                const std::uint32_t k = Kosten(z, kuerzer.size());
+                const std::uint32_t k = Kosten(z, kuerzer);
                 if (k < beste) {
                     beste = k;
                     besteWort = kuerzer;
@@ -142,7 +195,7 @@ std::string Schluesselwertung::Verbessern(std::array<std::uint8_t, 26>& zuordnun
 {
     for (;;) {
         std::string wort = Verkuerzen(zuordnung, ablauf);
-        std::uint32_t jetzt = Kosten(zuordnung, wort.size());
+        std::uint32_t jetzt = Kosten(zuordnung, wort);
         bool besser = false;
         for (int a = 0; a < 26; ++a)
             for (int b = a + 1; b < 26; ++b) {
@@ -151,7 +204,7 @@ std::string Schluesselwertung::Verbessern(std::array<std::uint8_t, 26>& zuordnun
                 ablauf.Pruefen();
                 std::swap(zuordnung[a], zuordnung[b]);
                 const std::string w = KuerzestesSchluesselwort(zuordnung, kommt_);
-                const std::uint32_t k = Kosten(zuordnung, w.size());
+                const std::uint32_t k = Kosten(zuordnung, w);
                 if (k < jetzt) {
                     jetzt = k;
                     wort = w;

@@ -22,19 +22,25 @@ std::string KuerzestesSchluesselwort(const std::array<std::uint8_t, 26>& klar, c
 // The decoding alphabet (cipher letter -> plain letter) of a keyword.
 std::array<std::uint8_t, 26> Entschluesselungsalphabet(const std::string& schluesselwort);
 
-// The score of a keyword substitution on the sample, with a price for each
-// letter of its shortest keyword: a keyword's alphabet runs on in order after the
-// keyword's letters, so a few rare letters put in the wrong place make that
-// keyword long, where the true one is short.
+// The score of a keyword substitution on the sample, with a price for its
+// shortest keyword: a keyword's alphabet runs on in order after the keyword's
+// letters, so a few rare letters put in the wrong place make that keyword long,
+// where the true one is short. People take words and phrases for keywords: the
+// price is that of the keyword as random letters (5 bits each) or as a word of
+// the language (its letters under the language's letter groups, between word
+// gaps, with the repeated letters that the shortest keyword leaves out put back
+// where they read best), the two mixed half and half, so that of two alphabets
+// that read the text about as well the one whose keyword reads as language wins.
 class Schluesselwertung {
 public:
     static constexpr std::uint32_t JeBuchstabe = 40; // 5 bits
 
-    Schluesselwertung(const Vorlage& vorlage, const Textbewerter& bewerter, const std::array<bool, 26>& kommt)
-        : vorlage_(vorlage), bewerter_(bewerter), kommt_(kommt), klar_(bewerter.Laenge()) {}
+    Schluesselwertung(const Vorlage& vorlage, const Textbewerter& bewerter, const std::array<bool, 26>& kommt);
 
-    std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung, std::size_t wortlaenge);
+    std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung, const std::string& wort);
     std::uint32_t Kosten(const std::array<std::uint8_t, 26>& zuordnung);
+    // The price of a keyword (1/8 bit).
+    std::uint32_t Preis(const std::string& wort) const;
 
     // Lets go of the places of one or two letters at a time where that gives a
     // keyword so much shorter that it outweighs what the text loses in score.
@@ -59,6 +65,7 @@ private:
     const Textbewerter& bewerter_;
     std::array<bool, 26> kommt_;
     std::vector<std::uint8_t> klar_;
+    const std::uint8_t* quad_; // the language's letter groups with word gaps
 };
 
 } // namespace Analyse::Intern

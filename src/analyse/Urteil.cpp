@@ -146,10 +146,12 @@ bool Sprachlich(const Versuch& v)
         return false;
     // Below the usual range (a text of an odd kind) only a little, and with three
     // times the margin over chance: far below it, a key is partly wrong. A Vigenère
-    // key whose every letter stands far clear of the other 25 at its place is
-    // wrong in none of them, so it may lie further below.
-    const double unter = v.verfahren == Chiffre::Vigenere && v.rivaleBits >= KlarerRivale ? UnterDemBereichKlar
-                                                                                        : UnterDemBereich;
+    // key whose every letter stands far clear of the other 25 at its place, or an
+    // alphabet whose every swap of two plain letters reads far worse, is wrong in
+    // none of them, so it may lie further below.
+    const bool klar = (v.verfahren == Chiffre::Vigenere || v.verfahren == Chiffre::Schluesselwort) &&
+                      v.rivaleBits >= KlarerRivale;
+    const double unter = klar ? UnterDemBereichKlar : UnterDemBereich;
     if (tief && (v.wertung < v.bereich.tief - unter || v.Vorsprung() < 3 * Schwelle(v.laenge)))
         return false;
     return v.Vorsprung() >= Schwelle(v.laenge);
