@@ -1,6 +1,6 @@
 #include "Gruppenmodell.h"
 
-#include <zlib.h>
+#include "Tabelle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,57 +24,6 @@ namespace {
 {
     throw std::logic_error("Gruppenmodell nicht lesbar");
 }
-
-std::vector<unsigned char> Entpacken(const unsigned char* gepackt, std::size_t groesse)
-{
-    std::vector<unsigned char> daten(4 * groesse);
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        Kaputt();
-    z.next_in = const_cast<unsigned char*>(gepackt);
-    z.avail_in = static_cast<uInt>(groesse);
-    std::size_t fertig = 0;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (fertig == daten.size())
-            daten.resize(daten.size() * 2);
-        z.next_out = daten.data() + fertig;
-        z.avail_out = static_cast<uInt>(daten.size() - fertig);
-        const uInt vorher = z.avail_out;
-        status = inflate(&z, Z_NO_FLUSH);
-        fertig += vorher - z.avail_out;
-        if (status == Z_BUF_ERROR && z.avail_out == 0)
-            status = Z_OK;
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END)
-        Kaputt();
-    daten.resize(fertig);
-    return daten;
-}
-
-// Reads the unpacked bytes one after the other; a table cut short is a build fault.
-class Leser {
-public:
-    explicit Leser(const std::vector<unsigned char>& d) : d_(d) {}
-    const unsigned char* Bytes(std::size_t n)
-    {
-        if (d_.size() - pos_ < n)
-            Kaputt();
-        pos_ += n;
-        return d_.data() + pos_ - n;
-    }
-    std::uint32_t U32()
-    {
-        const unsigned char* p = Bytes(4);
-        return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-    bool AmEnde() const { return pos_ == d_.size(); }
-
-private:
-    const std::vector<unsigned char>& d_;
-    std::size_t pos_ = 0;
-};
 
 float AusKosten(std::uint8_t kosten)
 {
@@ -128,8 +77,8 @@ static_assert(std::size(Stellenwert) == Gruppenmodell::Kontextlaenge);
 
 Gruppenmodell::Gruppenmodell(const unsigned char* gepackt, std::size_t groesse)
 {
-    const std::vector<unsigned char> daten = Entpacken(gepackt, groesse);
-    Leser leser(daten);
+    const auto daten = Entpacken<std::vector<unsigned char>>(gepackt, groesse, "Gruppenmodell", 4 * groesse);
+    Leser leser(daten, "Gruppenmodell");
     const unsigned char* kopf = leser.Bytes(4);
     if (kopf[0] != 'V' || kopf[1] != 'X' || kopf[2] != 'G' || kopf[3] != 'R' || leser.U32() != 1 ||
         leser.U32() != static_cast<std::uint32_t>(Ordnung))

@@ -1,9 +1,10 @@
 #include "Paarwoerter.h"
 
-#include <zlib.h>
+#include "Tabelle.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -21,36 +22,6 @@ namespace {
 [[noreturn]] void Kaputt()
 {
     throw std::logic_error("Paarwoerter nicht lesbar");
-}
-
-std::string Entpacken(const unsigned char* gepackt, std::size_t groesse)
-{
-    std::string daten;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        Kaputt();
-    z.next_in = const_cast<unsigned char*>(gepackt);
-    z.avail_in = static_cast<uInt>(groesse);
-    std::string stueck(64 * 1024, '\0');
-    int status = Z_OK;
-    while (status == Z_OK) {
-        z.next_out = reinterpret_cast<unsigned char*>(stueck.data());
-        z.avail_out = static_cast<uInt>(stueck.size());
-        status = inflate(&z, Z_NO_FLUSH);
-        daten.append(stueck.data(), stueck.size() - z.avail_out);
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END)
-        Kaputt();
-    return daten;
-}
-
-std::uint32_t U32(const std::string& d, std::size_t pos)
-{
-    if (d.size() < pos + 4)
-        Kaputt();
-    const auto b = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(d[pos + k])); };
-    return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
 }
 
 // A word seen c times among the n words of the texts is taken to come (c - 1/2)
@@ -73,11 +44,12 @@ constexpr double Gelistet = 0.25;
 
 Paarwoerter::Paarwoerter(const unsigned char* gepackt, std::size_t groesse)
 {
-    const std::string d = Entpacken(gepackt, groesse);
-    if (d.compare(0, 4, "VXWS") != 0 || U32(d, 4) != 1)
+    const auto d = Entpacken<std::string>(gepackt, groesse, "Paarwoerter");
+    Leser kopf(d, "Paarwoerter");
+    if (std::memcmp(kopf.Bytes(4), "VXWS", 4) != 0 || kopf.U32() != 1)
         Kaputt();
-    const double gesamt = U32(d, 8);
-    const std::uint32_t anzahl = U32(d, 12);
+    const double gesamt = kopf.U32();
+    const std::uint32_t anzahl = kopf.U32();
     std::size_t groesseTafel = 1;
     while (groesseTafel < 2 * static_cast<std::size_t>(anzahl) + 2)
         groesseTafel *= 2;

@@ -1,6 +1,6 @@
 #include "Sprachmodell.h"
 
-#include <zlib.h>
+#include "Tabelle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,77 +31,6 @@ namespace Analyse::Intern {
 namespace {
 
 constexpr std::size_t QuadGroesse = static_cast<std::size_t>(Symbole) * Symbole * Symbole * Symbole;
-
-// Reads little-endian values one after the other; a table cut short is a build fault.
-class Leser {
-public:
-    explicit Leser(const std::vector<unsigned char>& daten) : daten_(daten) {}
-
-    const unsigned char* Bytes(std::size_t n)
-    {
-        if (daten_.size() - pos_ < n)
-            throw std::logic_error("Sprachtabelle zu kurz");
-        const unsigned char* p = daten_.data() + pos_;
-        pos_ += n;
-        return p;
-    }
-    std::uint32_t U32()
-    {
-        const unsigned char* p = Bytes(4);
-        return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-    float F32()
-    {
-        const std::uint32_t u = U32();
-        float f;
-        std::memcpy(&f, &u, sizeof f);
-        return f;
-    }
-    bool AmEnde() const { return pos_ == daten_.size(); }
-
-private:
-    const std::vector<unsigned char>& daten_;
-    std::size_t pos_ = 0;
-};
-
-// Unpacks in small steps, so that a caller waiting to cancel is heard soon.
-std::vector<unsigned char> Entpacken(const unsigned char* gepackt, std::size_t groesse,
-                                     const std::function<void(double)>& zwischendurch)
-{
-    constexpr std::size_t Schritt = 64 * 1024;
-    std::vector<unsigned char> daten(QuadGroesse + 64 * 1024);
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        throw std::logic_error("Sprachtabelle nicht lesbar");
-    z.next_in = const_cast<unsigned char*>(gepackt);
-    z.avail_in = static_cast<uInt>(groesse);
-    std::size_t fertig = 0;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (zwischendurch) {
-            try {
-                zwischendurch(static_cast<double>(groesse - z.avail_in) / static_cast<double>(groesse));
-            } catch (...) {
-                inflateEnd(&z);
-                throw;
-            }
-        }
-        if (fertig == daten.size())
-            daten.resize(daten.size() * 2);
-        z.next_out = daten.data() + fertig;
-        z.avail_out = static_cast<uInt>(std::min(Schritt, daten.size() - fertig));
-        const uInt vorher = z.avail_out;
-        status = inflate(&z, Z_NO_FLUSH);
-        fertig += vorher - z.avail_out;
-        if (status == Z_BUF_ERROR && z.avail_in > 0)
-            status = Z_OK;
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END)
-        throw std::logic_error("Sprachtabelle nicht lesbar");
-    daten.resize(fertig);
-    return daten;
-}
 
 struct Quelle {
     const unsigned char* gepackt;
@@ -137,8 +66,10 @@ Sprachmodell::Sprachmodell(Sprache sprache, Form form, const unsigned char* gepa
                            const std::function<void(double)>& zwischendurch)
     : sprache_(sprache), form_(form)
 {
-    const std::vector<unsigned char> daten = Entpacken(gepackt, groesse, zwischendurch);
-    Leser leser(daten);
+    // In steps, so that a caller waiting to cancel is heard soon.
+    const auto daten = Entpacken<std::vector<unsigned char>>(gepackt, groesse, "Sprachtabelle",
+                                                             QuadGroesse + 64 * 1024, zwischendurch);
+    Leser leser(daten, "Sprachtabelle");
     if (std::memcmp(leser.Bytes(4), "VXSP", 4) != 0 || leser.U32() != 2)
         throw std::logic_error("Sprachtabelle falschen Formats");
     for (double& a : anteile_)

@@ -1,14 +1,11 @@
 #include "Wortliste.h"
 
 #include "Codealgo.h"
-
-#include <zlib.h>
+#include "Tabelle.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
-#include <vector>
 
 namespace Sprachdaten {
 extern const unsigned char WoerterDeutsch[];
@@ -24,38 +21,12 @@ namespace {
 // The words one after the other, each ended by a line feed.
 using Woerter = std::string;
 
+// Word lists pack to a fifth or a third of their size: room for them from the
+// start, so that the list is not copied whole (a long wait) as it grows.
 // zwischendurch gets the share of the packed list read so far.
-Woerter Entpacken(const unsigned char* gepackt, std::size_t groesse, const std::function<void(double)>& zwischendurch)
+Woerter Auspacken(const unsigned char* gepackt, std::size_t groesse, const std::function<void(double)>& zwischendurch)
 {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        throw std::logic_error("Wortliste nicht lesbar");
-    z.next_in = const_cast<unsigned char*>(gepackt);
-    z.avail_in = static_cast<uInt>(groesse);
-    // Word lists pack to a fifth or a third of their size: room for them from the
-    // start, so that the list is not copied whole (a long wait) as it grows.
-    Woerter woerter;
-    woerter.reserve(8 * groesse);
-    std::vector<unsigned char> stueck(64 * 1024);
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (zwischendurch) {
-            try {
-                zwischendurch(static_cast<double>(groesse - z.avail_in) / static_cast<double>(groesse));
-            } catch (...) {
-                inflateEnd(&z);
-                throw;
-            }
-        }
-        z.next_out = stueck.data();
-        z.avail_out = static_cast<uInt>(stueck.size());
-        status = inflate(&z, Z_NO_FLUSH);
-        woerter.append(reinterpret_cast<const char*>(stueck.data()), stueck.size() - z.avail_out);
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END)
-        throw std::logic_error("Wortliste nicht lesbar");
-    return woerter;
+    return Entpacken<Woerter>(gepackt, groesse, "Wortliste", 8 * groesse, zwischendurch);
 }
 
 std::array<std::atomic<const Woerter*>, 2> geladen{};
@@ -71,8 +42,8 @@ const Woerter& Liste(Sprache sprache, const std::function<void(double)>& zwische
         return *w;
     auto neu = std::make_unique<Woerter>(
         sprache == Sprache::Deutsch
-            ? Entpacken(Sprachdaten::WoerterDeutsch, Sprachdaten::WoerterDeutschSize, zwischendurch)
-            : Entpacken(Sprachdaten::WoerterEnglisch, Sprachdaten::WoerterEnglischSize, zwischendurch));
+            ? Auspacken(Sprachdaten::WoerterDeutsch, Sprachdaten::WoerterDeutschSize, zwischendurch)
+            : Auspacken(Sprachdaten::WoerterEnglisch, Sprachdaten::WoerterEnglischSize, zwischendurch));
     platz.store(neu.get(), std::memory_order_release);
     return *neu.release(); // kept for the program's life
 }

@@ -1,6 +1,6 @@
 #include "Wortmodell.h"
 
-#include <zlib.h>
+#include "Tabelle.h"
 
 #include <algorithm>
 #include <array>
@@ -25,66 +25,6 @@ namespace Analyse::Intern {
 
 namespace {
 
-// A few hundred kilobytes: unpacked in one go.
-std::vector<unsigned char> Entpacken(const unsigned char* gepackt, std::size_t groesse)
-{
-    std::vector<unsigned char> daten(1u << 20);
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        throw std::logic_error("Worttabelle nicht lesbar");
-    z.next_in = const_cast<unsigned char*>(gepackt);
-    z.avail_in = static_cast<uInt>(groesse);
-    std::size_t fertig = 0;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (fertig == daten.size())
-            daten.resize(daten.size() * 2);
-        z.next_out = daten.data() + fertig;
-        z.avail_out = static_cast<uInt>(daten.size() - fertig);
-        const uInt vorher = z.avail_out;
-        status = inflate(&z, Z_NO_FLUSH);
-        fertig += vorher - z.avail_out;
-        if (status == Z_BUF_ERROR && z.avail_in > 0)
-            status = Z_OK;
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END)
-        throw std::logic_error("Worttabelle nicht lesbar");
-    daten.resize(fertig);
-    return daten;
-}
-
-class Leser {
-public:
-    explicit Leser(const std::vector<unsigned char>& daten) : daten_(daten) {}
-    const unsigned char* Bytes(std::size_t n)
-    {
-        if (daten_.size() - pos_ < n)
-            throw std::logic_error("Worttabelle zu kurz");
-        const unsigned char* p = daten_.data() + pos_;
-        pos_ += n;
-        return p;
-    }
-    std::uint8_t U8() { return *Bytes(1); }
-    std::uint32_t U32()
-    {
-        const unsigned char* p = Bytes(4);
-        return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-    float F32()
-    {
-        const std::uint32_t u = U32();
-        float f;
-        std::memcpy(&f, &u, sizeof f);
-        return f;
-    }
-    bool AmEnde() const { return pos_ == daten_.size(); }
-
-private:
-    const std::vector<unsigned char>& daten_;
-    std::size_t pos_ = 0;
-};
-
 std::array<std::atomic<const Wortmodell*>, 3> geladen{};
 std::mutex ladend;
 
@@ -92,8 +32,9 @@ std::mutex ladend;
 
 Wortmodell::Wortmodell(const unsigned char* gepackt, std::size_t groesse)
 {
-    const std::vector<unsigned char> daten = Entpacken(gepackt, groesse);
-    Leser leser(daten);
+    // A few hundred kilobytes.
+    const auto daten = Entpacken<std::vector<unsigned char>>(gepackt, groesse, "Worttabelle", 1u << 20);
+    Leser leser(daten, "Worttabelle");
     if (std::memcmp(leser.Bytes(4), "VXWS", 4) != 0 || leser.U32() != 3)
         throw std::logic_error("Worttabelle falschen Formats");
     alsWort_ = leser.U8();
