@@ -534,7 +534,8 @@ private:
         e.Belege.Vorsprung = v.zufallsWertung != 0 ? v.Vorsprung() : 0;
         e.Belege.Schwelle = v.zufallsWertung != 0 ? Schwelle(v.laenge) : 0;
         // The nearest other reading: another key, or another cut of the same letters.
-        e.Belege.Rivale = std::min(v.rivaleBits, v.schnittBits) < 1e8 ? std::min(v.rivaleBits, v.schnittBits) : 0;
+        const double naechste = std::min(v.rivaleBits, v.schnittBits);
+        e.Belege.Rivale = naechste < 1e8 ? naechste : 0;
         e.Belege.ChiQuadrat = v.chiQuadrat;
         if (v.periode) {
             e.Belege.Periode = v.periode;
